@@ -1,0 +1,52 @@
+# The commands of the README. Build trees live under build/.
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX ?= /usr/local
+CMAKE_FLAGS ?=
+
+.PHONY: all build run test sanitize bench fuzz install format clean
+
+all: build
+
+build:
+	@scripts/ensure-deps build
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DPACEKEEPER_TESTS=OFF $(CMAKE_FLAGS) >/dev/null
+	cmake --build build -j $(JOBS)
+
+run: build
+	./build/pacekeeper
+
+test:
+	@scripts/ensure-deps test
+	cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
+	cmake --build build/test -j $(JOBS)
+	cd build/test && ctest --output-on-failure -j $(JOBS)
+
+# Unit and end-to-end tests under AddressSanitizer and UndefinedBehaviorSanitizer.
+sanitize:
+	@scripts/ensure-deps test
+	cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DPACEKEEPER_SANITIZE=ON $(CMAKE_FLAGS) >/dev/null
+	cmake --build build/sanitize -j $(JOBS)
+	cd build/sanitize && ctest --output-on-failure -j $(JOBS)
+
+bench:
+	@scripts/ensure-deps bench
+	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DPACEKEEPER_TESTS=OFF -DPACEKEEPER_BENCH=ON $(CMAKE_FLAGS) >/dev/null
+	cmake --build build/bench -j $(JOBS)
+	./build/bench/bench/pacekeeper_bench_report
+
+# Each fuzz target for FUZZ_SECONDS on its committed seed corpus.
+FUZZ_SECONDS ?= 30
+fuzz:
+	@scripts/ensure-deps fuzz
+	CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=Debug -DPACEKEEPER_TESTS=OFF -DPACEKEEPER_FUZZ=ON $(CMAKE_FLAGS) >/dev/null
+	cmake --build build/fuzz -j $(JOBS)
+	scripts/run-fuzzers build/fuzz $(FUZZ_SECONDS)
+
+install: build
+	cmake --install build --prefix $(PREFIX)
+
+format:
+	clang-format -i $$(git ls-files '*.cpp' '*.hpp')
+
+clean:
+	rm -rf build

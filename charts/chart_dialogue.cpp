@@ -1,0 +1,52 @@
+// The chart dialogue: the end date, the window read from the log into the measure tables, the chart
+// drawn, one key awaited.
+#include "charts/chart_dialogue.hpp"
+
+#include <string>
+
+#include "calendar/day_number.hpp"
+#include "charts/chart_frame.hpp"
+#include "charts/chart_window.hpp"
+#include "charts/measure_history.hpp"
+#include "charts/measure_scale.hpp"
+#include "console/line_input.hpp"
+#include "console/text_console.hpp"
+#include "log/today_text.hpp"
+#include "log/training_log.hpp"
+
+namespace pk {
+
+namespace {
+
+// Takes exactly one key, an extended one included, and leaves any typed after it queued.
+void awaitAnyKey() {
+  TextConsole& console = theConsole();
+  while (console.pollKey().empty()) {
+    console.awaitKey();  // blocks until a key is queued, without taking it
+  }
+}
+
+}  // namespace
+
+void runChartDialogue(Measure measure) {
+  TrainingLog::open();
+
+  std::string answer = askText("What is the end date for the period (def=today)", true);
+  if (answer.empty()) answer = todayText();
+  const DayNumber end = dayNumberFromText(answer);
+
+  // Oldest day first; all four measures whatever the chart shows.
+  for (int position = 0; position < kWindowLength; ++position) {
+    const DayNumber day = windowEffectiveDay(end, position);
+    storeHistoryDay(day, TrainingLog::readDay(day));
+  }
+
+  drawChartFrame(end);
+  drawMeasureScale(measure);
+  drawMeasureBars(measure, end);
+
+  awaitAnyKey();
+  TrainingLog::close();
+}
+
+}  // namespace pk

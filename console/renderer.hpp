@@ -1,0 +1,34 @@
+// The renderer: the bytes that bring an xterm-compatible terminal from what it shows to what the
+// console model holds. Each frame carries only what changed; of the ways to reach it (plain diff,
+// clear first, the terminal's own scroll first) it sends the shortest.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "console/terminal_view.hpp"
+#include "console/text_console.hpp"
+
+namespace pk {
+
+// Around a run: the alternate screen, autowrap off (so that writing the cell at row 25, column 80
+// cannot scroll the terminal), cursor hidden; and their undoing.
+inline constexpr std::string_view kEnterFullScreen = "\x1b[?1049h\x1b[?7l\x1b[?25l";
+inline constexpr std::string_view kLeaveFullScreen = "\x1b[r\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
+
+class Renderer {
+ public:
+  // Appends to `out` the bytes that show `model`, and takes the model's pending scrolls.
+  void render(TextConsole& model, std::string& out);
+  // The terminal's contents are unknown (at start, after a resume or a resize): repaint.
+  void invalidate();
+  void setLineFeedReturns(bool returns) { view_.setLineFeedReturns(returns); }
+
+ private:
+  TerminalView view_;
+  bool valid_ = false;
+  bool cursorShown_ = false;
+  bool cursorKnown_ = false;
+};
+
+}  // namespace pk

@@ -1,0 +1,28 @@
+// The run-time error report and its number form.
+#include "console/run_time_error.hpp"
+
+#include "console/text_console.hpp"
+
+namespace pk {
+
+std::string numberForm(long value) {
+  // The magnitude in unsigned arithmetic, so that no value overflows when negated.
+  const unsigned long magnitude =
+      value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+  return (value < 0 ? "-" : " ") + std::to_string(magnitude) + " ";
+}
+
+std::string RunTimeError::report() const {
+  return "Error" + numberForm(number) + " at pgm-ctr:" + numberForm(location);
+}
+
+void raiseRunTimeError(int number, int location) {
+  const RunTimeError error{number, location};
+  TextConsole& console = theConsole();
+  console.setColors(7, 0);
+  console.endLine();
+  console.writeText(error.report());
+  throw error;
+}
+
+}  // namespace pk

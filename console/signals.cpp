@@ -1,0 +1,157 @@
+// Signal handlers that only record, the self-pipe that wakes the waiting loop, and the crash
+// handlers that restore the terminal before the process dies.
+#include "console/signals.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+
+#include "console/stop_request.hpp"
+
+namespace pk {
+
+namespace {
+
+std::atomic<bool> gInterrupt{false};
+std::atomic<bool> gSuspend{false};
+std::atomic<bool> gResumed{false};
+std::atomic<bool> gResized{false};
+std::atomic<int> gTerminate{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+int gWakeRead = -1;
+int gWakeWrite = -1;
+int gOutputFd = -1;
+int gInputFd = -1;
+const char* gRestoreBytes = nullptr;
+std::size_t gRestoreLength = 0;
+const struct termios* gSavedTermios = nullptr;
+bool gInstalled = false;
+
+constexpr int kRecordedSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+void wake() {
+  const int saved = errno;
+  const char byte = 1;
+  // The pipe is non-blocking: when it is full the loop is already due to wake.
+  [[maybe_unused]] const ssize_t ignored = write(gWakeWrite, &byte, 1);
+  errno = saved;
+}
+
+void onRecordedSignal(int signo) {
+  switch (signo) {
+    case SIGINT:
+      stopRequest.store(true);
+      gInterrupt.store(true);
+      break;
+    case SIGTSTP:
+      gSuspend.store(true);
+      break;
+    case SIGCONT:
+      gResumed.store(true);
+      break;
+    case SIGWINCH:
+      gResized.store(true);
+      break;
+    default: {
+      int expected = 0;
+      gTerminate.compare_exchange_strong(expected, signo);
+      break;
+    }
+  }
+  wake();
+}
+
+void onCrashSignal(int signo) {
+  // Only async-signal-safe calls: write, tcsetattr, sigaction, raise.
+  if (gOutputFd >= 0 && gRestoreBytes != nullptr) {
+    [[maybe_unused]] const ssize_t ignored = write(gOutputFd, gRestoreBytes, gRestoreLength);
+  }
+  if (gInputFd >= 0 && gSavedTermios != nullptr) tcsetattr(gInputFd, TCSANOW, gSavedTermios);
+  struct sigaction action{};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(signo, &action, nullptr);
+  raise(signo);
+}
+
+void setHandler(int signo, void (*handler)(int), int flags) {
+  struct sigaction action{};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = flags;
+  sigaction(signo, &action, nullptr);
+}
+
+}  // namespace
+
+bool installSignalHandlers(int outputFd, std::string_view restoreBytes, int inputFd,
+                           const struct termios* savedTermios) {
+  if (gInstalled) return true;
+  int fds[2];
+  if (pipe(fds) != 0) return false;
+  for (int fd : fds) {
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    fcntl(fd, F_SETFD, FD_CLOEXEC);
+  }
+  gWakeRead = fds[0];
+  gWakeWrite = fds[1];
+  gOutputFd = outputFd;
+  gInputFd = inputFd;
+  gRestoreBytes = restoreBytes.data();
+  gRestoreLength = restoreBytes.size();
+  gSavedTermios = savedTermios;
+  gInterrupt = gSuspend = gResumed = gResized = false;
+  gTerminate = 0;
+  // SA_RESTART is left out so that a blocking call returns to the loop; the loop also polls the
+  // self-pipe, so nothing that arrives just before it blocks is lost.
+  for (int signo : kRecordedSignals) setHandler(signo, onRecordedSignal, 0);
+  for (int signo : kCrashSignals) setHandler(signo, onCrashSignal, SA_RESETHAND);
+  // A terminal that went away must give EPIPE on write, not kill the program halfway.
+  setHandler(SIGPIPE, SIG_IGN, 0);
+  gInstalled = true;
+  return true;
+}
+
+void removeSignalHandlers() {
+  if (!gInstalled) return;
+  for (int signo : kRecordedSignals) setHandler(signo, SIG_DFL, 0);
+  for (int signo : kCrashSignals) setHandler(signo, SIG_DFL, 0);
+  setHandler(SIGPIPE, SIG_DFL, 0);
+  close(gWakeRead);
+  close(gWakeWrite);
+  gWakeRead = gWakeWrite = -1;
+  gOutputFd = gInputFd = -1;
+  gRestoreBytes = nullptr;
+  gSavedTermios = nullptr;
+  gInstalled = false;
+}
+
+int signalWakeFd() { return gWakeRead; }
+
+SignalEvents takeSignalEvents() {
+  char buffer[64];
+  while (gWakeRead >= 0 && read(gWakeRead, buffer, sizeof buffer) > 0) {
+  }
+  SignalEvents events;
+  events.interrupt = gInterrupt.exchange(false);
+  events.suspend = gSuspend.exchange(false);
+  events.resumed = gResumed.exchange(false);
+  events.resized = gResized.exchange(false);
+  events.terminate = gTerminate.load();
+  return events;
+}
+
+void suspendSelf() {
+  setHandler(SIGTSTP, SIG_DFL, 0);
+  raise(SIGTSTP);
+  // Continued: take SIGTSTP back for the next Ctrl-Z.
+  setHandler(SIGTSTP, onRecordedSignal, 0);
+}
+
+}  // namespace pk

@@ -1,0 +1,35 @@
+// Signal handling for the terminal: handlers only record what arrived (a flag per signal and a
+// byte on a self-pipe that wakes the waiting loop); the loop acts on it. Crash signals are the
+// exception: they put the terminal back with async-signal-safe calls and die as they would have.
+#pragma once
+
+#include <string_view>
+
+struct termios;
+
+namespace pk {
+
+struct SignalEvents {
+  bool interrupt = false;  // the break key (it also sets stopRequest)
+  bool suspend = false;    // SIGTSTP
+  bool resumed = false;    // SIGCONT
+  bool resized = false;    // SIGWINCH
+  int terminate = 0;       // SIGTERM, SIGHUP or SIGQUIT: the first that arrived
+};
+
+// Installs the handlers and the self-pipe. Before dying of a crash signal, a handler writes
+// `restoreBytes` to `outputFd` and sets `savedTermios` (may be null) on `inputFd`; both must
+// outlive the handlers.
+bool installSignalHandlers(int outputFd, std::string_view restoreBytes, int inputFd,
+                           const struct termios* savedTermios);
+void removeSignalHandlers();
+
+// The read end of the self-pipe, for poll; -1 when not installed.
+int signalWakeFd();
+// Drains the self-pipe and returns what arrived since the last call.
+SignalEvents takeSignalEvents();
+
+// Stops the process the way SIGTSTP would have without our handler; returns once continued.
+void suspendSelf();
+
+}  // namespace pk

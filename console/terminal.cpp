@@ -1,0 +1,221 @@
+// The terminal layer: termios, the full-screen mode, reading and decoding keys without busy
+// waiting, acting on recorded signals, and writing each frame in one call.
+#include "console/terminal.hpp"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "console/signals.hpp"
+
+namespace pk {
+
+Terminal::Terminal(int inputFd, int outputFd)
+    : in_(inputFd), out_(outputFd), decoder_(!isatty(inputFd)) {}
+
+Terminal::~Terminal() { restore(); }
+
+void Terminal::start() {
+  if (started_) return;
+  started_ = true;
+  inputIsTerminal_ = isatty(in_) != 0;
+  outputIsTerminal_ = isatty(out_) != 0;
+  if (inputIsTerminal_ && tcgetattr(in_, &saved_) != 0) inputIsTerminal_ = false;
+  installSignalHandlers(out_, kLeaveFullScreen, in_, inputIsTerminal_ ? &saved_ : nullptr);
+  takeTerminal();
+  if (outputIsTerminal_) {
+    struct termios output{};
+    const bool returns = tcgetattr(out_, &output) == 0 && (output.c_oflag & OPOST) != 0 &&
+                         (output.c_oflag & ONLCR) != 0;
+    renderer_.setLineFeedReturns(returns);
+  }
+  readSize();
+}
+
+void Terminal::takeTerminal() {
+  if (inputIsTerminal_) {
+    struct termios raw = saved_;
+    // No break-to-interrupt, no CR/NL translation, no parity strip, no Ctrl-S/Ctrl-Q flow control:
+    // every key reaches the program as typed.
+    raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | ISTRIP | IXON);
+    // The program places every character itself.
+    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    raw.c_cflag |= CS8;
+    // No echo, no line buffering, no Ctrl-V; ISIG stays, so Ctrl-C, Ctrl-\ and Ctrl-Z are signals.
+    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    // TCSANOW, not TCSAFLUSH: keys typed before start-up stay queued.
+    tcsetattr(in_, TCSANOW, &raw);
+    rawActive_ = true;
+  }
+  if (fullScreen_ && !fullScreenShown_) {
+    frame_ += kEnterFullScreen;
+    fullScreenShown_ = true;
+    renderer_.invalidate();
+  }
+}
+
+void Terminal::releaseTerminal() {
+  if (fullScreenShown_) {
+    send(kLeaveFullScreen);
+    fullScreenShown_ = false;
+  }
+  if (rawActive_) {
+    tcsetattr(in_, TCSANOW, &saved_);
+    rawActive_ = false;
+  }
+}
+
+void Terminal::restore() {
+  if (!started_) return;
+  if (!frame_.empty()) send(std::exchange(frame_, {}));
+  releaseTerminal();
+  fullScreen_ = false;
+  removeSignalHandlers();
+  started_ = false;
+}
+
+ConsoleIo Terminal::io() {
+  ConsoleIo io;
+  io.context = this;
+  io.fetchKeys = &Terminal::fetchKeys;
+  io.present = &Terminal::presentModel;
+  io.enterTextMode = &Terminal::enterTextMode;
+  io.restore = &Terminal::restoreTerminal;
+  return io;
+}
+
+void Terminal::enterTextMode(void* context) {
+  auto* self = static_cast<Terminal*>(context);
+  self->fullScreen_ = true;
+  self->takeTerminal();
+}
+
+void Terminal::restoreTerminal(void* context) { static_cast<Terminal*>(context)->restore(); }
+
+void Terminal::presentModel(void* context, TextConsole& console) {
+  auto* self = static_cast<Terminal*>(context);
+  self->lastModel_ = &console;
+  self->show(console);
+}
+
+void Terminal::readSize() {
+  struct winsize size{};
+  if (ioctl(out_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    rows_ = size.ws_row;
+    columns_ = size.ws_col;
+  } else {
+    rows_ = kRows;
+    columns_ = kColumns;
+  }
+}
+
+void Terminal::show(TextConsole& console) {
+  if (fullScreenShown_) {
+    if (rows_ < kRows || columns_ < kColumns) {
+      // Too small for the screen: a notice in its place until the terminal grows.
+      std::string notice = "pacekeeper needs a terminal of 80 x 25; this one is " +
+                           std::to_string(columns_) + " x " + std::to_string(rows_) + ".";
+      if (notice.size() > static_cast<std::size_t>(columns_)) notice.resize(columns_);
+      frame_ += "\x1b[0m\x1b[2J\x1b[H" + notice;
+      renderer_.invalidate();
+      console.takeScrolls();
+    } else {
+      renderer_.render(console, frame_);
+    }
+  }
+  if (!frame_.empty()) send(std::exchange(frame_, {}));
+}
+
+void Terminal::repaint() {
+  renderer_.invalidate();
+  if (lastModel_ != nullptr) show(*lastModel_);
+}
+
+void Terminal::send(std::string_view bytes) {
+  while (!bytes.empty() && !outputDead_) {
+    const ssize_t written = write(out_, bytes.data(), bytes.size());
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+    } else if (written < 0 && errno == EINTR) {
+      continue;
+    } else if (written < 0 && errno == EAGAIN) {
+      struct pollfd ready{out_, POLLOUT, 0};
+      poll(&ready, 1, -1);
+    } else {
+      // The terminal is gone (EIO, EPIPE): nothing more can be shown; input ends too.
+      outputDead_ = true;
+    }
+  }
+}
+
+bool Terminal::handleSignals(ConsoleIo::FetchResult& result) {
+  const SignalEvents events = takeSignalEvents();
+  if (events.terminate != 0) {
+    result = {ConsoleIo::Fetch::Signal, events.terminate};
+    return true;
+  }
+  if (events.suspend) {
+    releaseTerminal();
+    suspendSelf();
+    takeSignalEvents();  // the SIGCONT that woke us is handled right here
+    takeTerminal();
+    readSize();
+    repaint();
+  } else if (events.resumed) {
+    // Continued after a stop we did not ask for: the shell may have changed the settings.
+    takeTerminal();
+    readSize();
+    repaint();
+  } else if (events.resized) {
+    readSize();
+    repaint();
+  }
+  // The break key: back to the console, which acts on its stop request.
+  return events.interrupt;
+}
+
+ConsoleIo::FetchResult Terminal::fetchKeys(void* context, std::deque<KeyPress>& queue, bool wait) {
+  auto* self = static_cast<Terminal*>(context);
+  const std::size_t before = queue.size();
+  ConsoleIo::FetchResult result;
+  for (;;) {
+    if (self->endOfInput_ || self->outputDead_) {
+      self->endOfInput_ = true;
+      result.outcome = queue.size() > before ? ConsoleIo::Fetch::Keys : ConsoleIo::Fetch::EndOfInput;
+      return result;
+    }
+    struct pollfd fds[2] = {{self->in_, POLLIN, 0}, {signalWakeFd(), POLLIN, 0}};
+    const int timeout = !wait ? 0 : self->decoder_.pendingEscape() ? kEscapeWaitMs : -1;
+    const int ready = poll(fds, fds[1].fd >= 0 ? 2 : 1, timeout);
+    if (ready < 0 && errno != EINTR) {
+      self->endOfInput_ = true;
+      continue;
+    }
+    if (ready < 0 || (fds[1].revents & POLLIN) != 0) {
+      if (self->handleSignals(result)) return result;
+      if (result.outcome == ConsoleIo::Fetch::Signal) return result;
+    }
+    if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+      char buffer[4096];
+      const ssize_t count = read(self->in_, buffer, sizeof buffer);
+      if (count > 0) {
+        self->decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(count)), queue);
+      } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
+        // End of input or a hung-up terminal: what was typed before still counts.
+        self->decoder_.flushEscape(queue);
+        self->endOfInput_ = true;
+        continue;
+      }
+    } else if (ready == 0 && self->decoder_.pendingEscape()) {
+      self->decoder_.flushEscape(queue);
+    }
+    if (!wait || queue.size() > before) return result;
+  }
+}
+
+}  // namespace pk

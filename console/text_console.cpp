@@ -1,0 +1,218 @@
+// The text console's rules: writing with its control codes and wrap, the fit rule of printing,
+// line ends and the scrolling of rows 1 to 24, colours, the key queue and the stop request.
+#include "console/text_console.hpp"
+
+#include <algorithm>
+
+#include "console/console_exit.hpp"
+#include "console/error_sites.hpp"
+#include "console/run_time_error.hpp"
+#include "console/stop_request.hpp"
+
+namespace pk {
+
+namespace {
+
+constexpr std::uint8_t kLineFeed = 10;
+constexpr std::uint8_t kCarriageReturn = 13;
+constexpr std::uint8_t kCursorLeft = 29;
+
+// Codes the console treats as controls it never writes as a glyph: beep, tab, cursor home,
+// clear screen, cursor right, up, down. The program never writes them.
+constexpr bool isIgnoredControl(std::uint8_t code) {
+  return code == 7 || code == 9 || code == 11 || code == 12 || code == 28 || code == 30 ||
+         code == 31;
+}
+
+}  // namespace
+
+TextConsole& theConsole() {
+  static TextConsole console;
+  return console;
+}
+
+Cell TextConsole::blank() const { return Cell{' ', foreground_, background_, blink_}; }
+
+void TextConsole::setUpScreen() {
+  if (textMode_) return;
+  textMode_ = true;
+  if (io.enterTextMode) io.enterTextMode(io.context);
+  foreground_ = 7;
+  background_ = 0;
+  blink_ = false;
+  cells_.fill(blank());
+  row_ = 1;
+  column_ = 1;
+  pendingScrolls_ = 0;
+}
+
+void TextConsole::clearScreen() {
+  cells_.fill(blank());
+  row_ = 1;
+  column_ = 1;
+  pendingScrolls_ = 0;
+}
+
+void TextConsole::setColors(std::optional<int> foreground, std::optional<int> background) {
+  if (foreground && (*foreground < 0 || *foreground > 31)) {
+    raiseRunTimeError(5, site::kSetColorsForeground);
+  }
+  if (background && (*background < 0 || *background > 15)) {
+    raiseRunTimeError(5, site::kSetColorsBackground);
+  }
+  if (foreground) {
+    foreground_ = static_cast<std::uint8_t>(*foreground & 15);
+    blink_ = *foreground >= 16;
+  }
+  if (background) background_ = static_cast<std::uint8_t>(*background & 7);
+}
+
+void TextConsole::placeCursor(std::optional<int> row, std::optional<int> column) {
+  if (row && (*row < 1 || *row > kRows)) raiseRunTimeError(5, site::kPlaceCursorRow);
+  if (column && (*column < 1 || *column > kColumns)) {
+    raiseRunTimeError(5, site::kPlaceCursorColumn);
+  }
+  if (row) row_ = *row;
+  if (column) column_ = *column;
+}
+
+void TextConsole::scrollUp() {
+  auto first = cells_.begin();
+  std::copy(first + kColumns, first + kScrollRows * kColumns, first);
+  std::fill(first + (kScrollRows - 1) * kColumns, first + kScrollRows * kColumns, blank());
+  ++pendingScrolls_;
+}
+
+void TextConsole::endLine() {
+  column_ = 1;
+  if (row_ < kScrollRows) {
+    ++row_;
+    return;
+  }
+  // From row 24 or 25 the scroll area moves up; row 25 keeps its contents.
+  scrollUp();
+  row_ = kScrollRows;
+}
+
+void TextConsole::cursorLeft() {
+  if (column_ > 1) {
+    --column_;
+  } else if (row_ > 1) {
+    --row_;
+    column_ = kColumns;
+  }
+}
+
+void TextConsole::putGlyph(std::uint8_t code) {
+  Cell& cell = cells_[index(row_, column_)];
+  cell = blank();
+  cell.character = code;
+  if (column_ == kColumns) {
+    endLine();
+  } else {
+    ++column_;
+  }
+}
+
+void TextConsole::writeText(std::string_view text) {
+  for (char byte : text) {
+    const auto code = static_cast<std::uint8_t>(byte);
+    if (code == kLineFeed || code == kCarriageReturn) {
+      endLine();
+    } else if (code == kCursorLeft) {
+      cursorLeft();
+    } else if (!isIgnoredControl(code)) {
+      putGlyph(code);
+    }
+  }
+}
+
+void TextConsole::printText(std::string_view text) {
+  if (stopRequest.load()) actOnStopRequest();
+  if (!text.empty() && static_cast<std::size_t>(column_ - 1) + text.size() > kColumns) endLine();
+  writeText(text);
+}
+
+void TextConsole::tabTo(int column) {
+  const int target = (column >= 1 && column <= 256) ? (column - 1) % kColumns + 1 : 1;
+  if (target < column_) endLine();
+  while (column_ < target) putGlyph(' ');
+}
+
+void TextConsole::setCursorVisible(bool visible) { cursorVisible_ = visible; }
+
+std::string TextConsole::rowText(int row) const {
+  std::string text(kColumns, ' ');
+  for (int column = 1; column <= kColumns; ++column) {
+    text[column - 1] = static_cast<char>(cell(row, column).character);
+  }
+  return text;
+}
+
+std::string TextConsole::characterText(int code) {
+  if (code < 0 || code > 255) raiseRunTimeError(5, site::kCharacterCode);
+  return std::string(1, static_cast<char>(code));
+}
+
+void TextConsole::present() {
+  if (io.present) io.present(io.context, *this);
+}
+
+void TextConsole::actOnStopRequest() {
+  stopRequest.store(false);
+  keys_.clear();
+  throw ConsoleExit{ConsoleExit::Cause::StopRequest};
+}
+
+void TextConsole::fetch(bool wait) {
+  if (!io.fetchKeys) {
+    if (wait && keys_.empty()) throw ConsoleExit{ConsoleExit::Cause::EndOfInput};
+    return;
+  }
+  if (wait) present();
+  const ConsoleIo::FetchResult result = io.fetchKeys(io.context, keys_, wait);
+  switch (result.outcome) {
+    case ConsoleIo::Fetch::Keys:
+      return;
+    case ConsoleIo::Fetch::EndOfInput:
+      // Keys that did arrive before the end are still read.
+      if (keys_.empty()) throw ConsoleExit{ConsoleExit::Cause::EndOfInput};
+      return;
+    case ConsoleIo::Fetch::Signal:
+      throw ConsoleExit{ConsoleExit::Cause::Signal, result.signal};
+  }
+}
+
+std::string TextConsole::pollKey() {
+  if (keys_.empty()) fetch(false);
+  if (keys_.empty()) return {};
+  const KeyPress key = keys_.front();
+  keys_.pop_front();
+  if (stopRequest.load()) actOnStopRequest();
+  if (key.extended()) return std::string{'\0', static_cast<char>(key.scan)};
+  return std::string(1, static_cast<char>(key.character));
+}
+
+KeyPress TextConsole::waitKey() {
+  for (;;) {
+    if (stopRequest.load()) actOnStopRequest();
+    if (!keys_.empty()) {
+      const KeyPress key = keys_.front();
+      keys_.pop_front();
+      return key;
+    }
+    fetch(true);
+  }
+}
+
+void TextConsole::awaitKey() {
+  while (keys_.empty()) fetch(true);
+}
+
+void TextConsole::restoreConsole() {
+  cursorVisible_ = true;
+  if (io.restore) io.restore(io.context);
+  textMode_ = false;
+}
+
+}  // namespace pk

@@ -1,0 +1,126 @@
+// The text console: a 25 x 80 screen of cells with a cursor and current colours, and the queue of
+// typed keys. The model itself does no I/O; what shows it and where keys come from is the
+// ConsoleIo seam, set once per run.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/key_press.hpp"
+
+namespace pk {
+
+inline constexpr int kRows = 25;
+inline constexpr int kColumns = 80;
+inline constexpr int kScrollRows = 24;  // rows 1 to 24 scroll; row 25 never does
+
+struct Cell {
+  std::uint8_t character = ' ';
+  std::uint8_t foreground = 7;  // 0 to 15, the PC palette
+  std::uint8_t background = 0;  // 0 to 7
+  bool blink = false;
+  friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+using Screen = std::array<Cell, kRows * kColumns>;
+
+class TextConsole;
+
+// What the console needs from the world outside it. Every member may be null (a console with
+// no I/O at all: keys come only from what a test queued).
+struct ConsoleIo {
+  enum class Fetch { Keys, EndOfInput, Signal };
+  struct FetchResult {
+    Fetch outcome = Fetch::Keys;
+    int signal = 0;
+  };
+
+  void* context = nullptr;
+  // Moves every key that is available into the queue. With `wait` set, blocks until at least one
+  // key is queued, the break key is pressed, a terminating signal arrives or input ends; it never
+  // spins. Without `wait` it never blocks.
+  FetchResult (*fetchKeys)(void* context, std::deque<KeyPress>& queue, bool wait) = nullptr;
+  // Brings what the user sees up to date with the model.
+  void (*present)(void* context, TextConsole& console) = nullptr;
+  // The first setUpScreen: the terminal enters the program's full-screen mode.
+  void (*enterTextMode)(void* context) = nullptr;
+  // Hands the terminal back as it was before the program started.
+  void (*restore)(void* context) = nullptr;
+};
+
+class TextConsole {
+ public:
+  // Screen operations; rows and columns count from 1.
+  void setUpScreen();
+  void clearScreen();
+  void setColors(std::optional<int> foreground, std::optional<int> background);
+  void placeCursor(std::optional<int> row, std::optional<int> column);
+  void writeText(std::string_view text);
+  void printText(std::string_view text);
+  void endLine();
+  void tabTo(int column);
+  void setCursorVisible(bool visible);
+
+  // Keys. pollKey never waits: the empty text, or one character, or code 0 and the scan code.
+  std::string pollKey();
+  KeyPress waitKey();
+  // Blocks until a key is queued, without taking it (the chart's key wait, which then polls).
+  void awaitKey();
+
+  void restoreConsole();
+
+  // A one-character text from a code; a code outside 0 to 255 is run-time error 5.
+  static std::string characterText(int code);
+
+  // Model state, read by the renderer and by tests.
+  const Screen& cells() const { return cells_; }
+  const Cell& cell(int row, int column) const { return cells_[index(row, column)]; }
+  std::string rowText(int row) const;  // the 80 character codes of a row, as bytes
+  int cursorRow() const { return row_; }
+  int cursorColumn() const { return column_; }
+  bool cursorVisible() const { return cursorVisible_; }
+  bool inTextMode() const { return textMode_; }
+  int foreground() const { return foreground_; }
+  int background() const { return background_; }
+  bool blink() const { return blink_; }
+  std::deque<KeyPress>& keyQueue() { return keys_; }
+
+  // Rows of the scroll area moved up since the screen was last shown; the renderer uses it to
+  // scroll the terminal instead of repainting, then calls takeScrolls().
+  int pendingScrolls() const { return pendingScrolls_; }
+  void takeScrolls() { pendingScrolls_ = 0; }
+
+  // Shows the model now (before the program waits, and at the end).
+  void present();
+
+  ConsoleIo io;
+
+ private:
+  static int index(int row, int column) { return (row - 1) * kColumns + (column - 1); }
+  void putGlyph(std::uint8_t code);
+  void cursorLeft();
+  void scrollUp();
+  Cell blank() const;
+  void actOnStopRequest();
+  void fetch(bool wait);
+
+  Screen cells_{};
+  int row_ = 1;
+  int column_ = 1;
+  std::uint8_t foreground_ = 7;
+  std::uint8_t background_ = 0;
+  bool blink_ = false;
+  bool cursorVisible_ = false;
+  bool textMode_ = false;
+  int pendingScrolls_ = 0;
+  std::deque<KeyPress> keys_;
+};
+
+// The program's one console.
+TextConsole& theConsole();
+
+}  // namespace pk

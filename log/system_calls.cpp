@@ -1,0 +1,35 @@
+// The one place where the log's system calls are chosen.
+#include "log/system_calls.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace pk {
+
+namespace {
+
+// open takes its mode through "...", so it needs a wrapper to fit a plain pointer.
+int openFile(const char* path, int flags, mode_t mode) {
+  return ::open(path, flags, mode);
+}
+
+constexpr SystemCalls kRealCalls{openFile, ::pread, ::pwrite, ::fdatasync, ::fsync, ::close};
+
+// Constant-initialised, so that it is right before any other initialisation runs.
+constinit SystemCalls calls = kRealCalls;
+
+}  // namespace
+
+SystemCalls realSystemCalls() {
+  return kRealCalls;
+}
+
+const SystemCalls& systemCalls() {
+  return calls;
+}
+
+void setSystemCalls(const SystemCalls& replacement) {
+  calls = replacement;
+}
+
+}  // namespace pk

@@ -1,0 +1,162 @@
+// The log file: opening or creating "training.log", one record read or written per call through
+// the record buffer, and every failure turned into its run-time error.
+#include "log/training_log.hpp"
+
+#include <fcntl.h>
+#include <sys/types.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+#include "console/error_sites.hpp"
+#include "console/run_time_error.hpp"
+#include "log/log_errors.hpp"
+#include "log/system_calls.hpp"
+
+namespace pk {
+
+namespace {
+
+constexpr int kBadRecordNumber = 63;
+constexpr int kAlreadyOpen = 55;
+constexpr int kDiskFull = 61;
+
+// Where the four fields sit in the record; the rest of it carries no data and is written as zeros.
+constexpr std::size_t kMilesOffset = 0;
+constexpr std::size_t kWeightOffset = 2;
+constexpr std::size_t kTimeOffset = 4;
+constexpr std::size_t kFeelOffset = 6;
+constexpr std::size_t kFieldsSize = 8;
+
+using RecordBuffer = std::array<std::uint8_t, kRecordSize>;
+
+// The open log: its file and the one buffer every record passes through.
+int logFile = -1;
+RecordBuffer recordBuffer{};
+
+[[noreturn]] void raiseSystemError(int errnoValue, int location) {
+  raiseRunTimeError(logErrorNumber(errnoValue), location);
+}
+
+// Repeats a call that a signal interrupted before it did anything.
+template <typename Call>
+auto retryInterrupted(Call call) {
+  for (;;) {
+    const auto result = call();
+    if (result != -1 || errno != EINTR) return result;
+  }
+}
+
+// close is not repeated after EINTR: on Linux the descriptor is gone by then, and a repeat could
+// close one that another open has just reused. Its result is of no use either: every record was
+// synced when it was written.
+void closeFile(int fd) {
+  systemCalls().close(fd);
+}
+
+// A newly created file survives a crash only once its directory entry is on the device too.
+void syncCurrentDirectory(int openedLog) {
+  const SystemCalls& sys = systemCalls();
+  const int directory =
+      retryInterrupted([&] { return sys.open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0); });
+  if (directory < 0) {
+    const int failure = errno;
+    closeFile(openedLog);
+    raiseSystemError(failure, site::kLogOpenDirectory);
+  }
+  const int result = retryInterrupted([&] { return sys.fsync(directory); });
+  const int failure = errno;
+  closeFile(directory);
+  // EINVAL: this file system cannot sync a directory, and there is nothing more to do.
+  if (result != 0 && failure != EINVAL) {
+    closeFile(openedLog);
+    raiseSystemError(failure, site::kLogOpenDirectorySync);
+  }
+}
+
+// Record n starts at (n - 1) * 128; in off_t, so that no day number overflows.
+off_t recordPosition(DayNumber day) {
+  return static_cast<off_t>(day - 1) * kRecordSize;
+}
+
+void putField(std::size_t offset, std::int16_t value) {
+  const auto bits = static_cast<std::uint16_t>(value);
+  recordBuffer[offset] = static_cast<std::uint8_t>(bits & 0xFF);
+  recordBuffer[offset + 1] = static_cast<std::uint8_t>(bits >> 8);
+}
+
+std::int16_t getField(std::size_t offset) {
+  const auto bits =
+      static_cast<std::uint16_t>(recordBuffer[offset] | (recordBuffer[offset + 1] << 8));
+  return static_cast<std::int16_t>(bits);
+}
+
+}  // namespace
+
+void TrainingLog::open() {
+  if (isOpen()) raiseRunTimeError(kAlreadyOpen, site::kLogOpenTwice);
+  const SystemCalls& sys = systemCalls();
+  // Opened first without O_CREAT, so that we know whether this call created the file.
+  int fd = retryInterrupted([&] { return sys.open(kLogFileName, O_RDWR | O_CLOEXEC, 0); });
+  bool created = false;
+  if (fd < 0 && errno == ENOENT) {
+    // Mode 0666 leaves the permissions to the user's umask.
+    fd = retryInterrupted(
+        [&] { return sys.open(kLogFileName, O_RDWR | O_CREAT | O_CLOEXEC, 0666); });
+    created = true;
+  }
+  if (fd < 0) raiseSystemError(errno, site::kLogOpen);
+  if (created) syncCurrentDirectory(fd);
+  logFile = fd;
+  recordBuffer.fill(0);
+}
+
+void TrainingLog::writeDay(DayNumber day, const DayRecord& record) {
+  putField(kMilesOffset, record.miles);
+  putField(kWeightOffset, record.weight);
+  putField(kTimeOffset, record.time);
+  putField(kFeelOffset, record.feel);
+  // A read may have left another record's bytes here.
+  std::memset(recordBuffer.data() + kFieldsSize, 0, kRecordSize - kFieldsSize);
+  if (day <= 0) raiseRunTimeError(kBadRecordNumber, site::kLogWriteDayNumber);
+
+  const SystemCalls& sys = systemCalls();
+  const off_t position = recordPosition(day);
+  const ssize_t written = retryInterrupted(
+      [&] { return sys.pwrite(logFile, recordBuffer.data(), kRecordSize, position); });
+  if (written < 0) raiseSystemError(errno, site::kLogWrite);
+  if (written < kRecordSize) raiseRunTimeError(kDiskFull, site::kLogWriteShort);
+  if (retryInterrupted([&] { return sys.fdatasync(logFile); }) != 0) {
+    raiseSystemError(errno, site::kLogWriteSync);
+  }
+}
+
+DayRecord TrainingLog::readDay(DayNumber day) {
+  if (day <= 0) raiseRunTimeError(kBadRecordNumber, site::kLogReadDayNumber);
+
+  const SystemCalls& sys = systemCalls();
+  const off_t position = recordPosition(day);
+  const ssize_t got = retryInterrupted(
+      [&] { return sys.pread(logFile, recordBuffer.data(), kRecordSize, position); });
+  if (got < 0) raiseSystemError(errno, site::kLogRead);
+  // Beyond the end of the file, or a last record cut short: the missing bytes read as zeros.
+  std::memset(recordBuffer.data() + got, 0, kRecordSize - static_cast<std::size_t>(got));
+
+  return DayRecord{getField(kMilesOffset), getField(kWeightOffset), getField(kTimeOffset),
+                   getField(kFeelOffset)};
+}
+
+void TrainingLog::close() {
+  if (!isOpen()) return;
+  closeFile(logFile);
+  logFile = -1;
+  recordBuffer.fill(0);
+}
+
+bool TrainingLog::isOpen() {
+  return logFile >= 0;
+}
+
+}  // namespace pk

@@ -1,0 +1,310 @@
+// Tests of the chart dialogue with scripted keys, run against a real log in a temporary directory:
+// the window read into the measure tables, the chart drawn from it, the key wait.
+#include "charts/chart_dialogue.hpp"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <deque>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "charts/chart_window.hpp"
+#include "charts/measure_history.hpp"
+#include "console/console_exit.hpp"
+#include "console/key_press.hpp"
+#include "console/text_console.hpp"
+#include "log/today_text.hpp"
+#include "log/training_log.hpp"
+
+namespace pk {
+namespace {
+
+constexpr std::uint8_t kEnter = 13;
+constexpr int kDownArrow = 25;
+constexpr int kBlock = 219;
+
+// Keys that "arrive" in batches: each blocking fetch delivers the next batch. Polls that find
+// nothing are counted, so a wait that spins instead of blocking shows (and cannot hang).
+struct KeyScript {
+  std::deque<std::vector<KeyPress>> batches;
+  int blockingFetches = 0;
+  int emptyPolls = 0;
+  bool logOpenAtFirstFetch = false;
+  bool logFileAtFirstFetch = false;
+};
+
+ConsoleIo::FetchResult scriptedFetch(void* context, std::deque<KeyPress>& queue, bool wait) {
+  auto& script = *static_cast<KeyScript*>(context);
+  if (!wait) {
+    if (++script.emptyPolls > 1000) return {ConsoleIo::Fetch::EndOfInput};
+    return {};
+  }
+  if (script.blockingFetches++ == 0) {
+    script.logOpenAtFirstFetch = TrainingLog::isOpen();
+    script.logFileAtFirstFetch = std::filesystem::exists(kLogFileName);
+  }
+  if (script.batches.empty()) return {ConsoleIo::Fetch::EndOfInput};
+  for (const KeyPress& key : script.batches.front()) {
+    queue.push_back(key);
+  }
+  script.batches.pop_front();
+  return {};
+}
+
+std::vector<KeyPress> typed(std::string_view text) {
+  std::vector<KeyPress> keys;
+  for (char c : text) {
+    keys.push_back(characterKey(static_cast<std::uint8_t>(c)));
+  }
+  keys.push_back(characterKey(kEnter));
+  return keys;
+}
+
+// Fixed todays: day 185 and day 100.
+LocalDate independenceDay() {
+  return {1990, 7, 4};
+}
+LocalDate aprilTenth() {
+  return {1991, 4, 10};
+}
+
+class ChartDialogue : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = std::filesystem::current_path();
+    char pattern[] = "/tmp/pk-chart-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    directory_ = pattern;
+    ASSERT_EQ(chdir(pattern), 0);
+    theConsole() = TextConsole{};
+    measureHistory = MeasureHistory{};
+    // A date no test charts: an answer that is not empty must not end up on today.
+    setDateSource(independenceDay);
+  }
+
+  void TearDown() override {
+    TrainingLog::close();
+    setDateSource(nullptr);
+    theConsole() = TextConsole{};
+    measureHistory = MeasureHistory{};
+    EXPECT_EQ(chdir(saved_.c_str()), 0);
+    std::filesystem::remove_all(directory_);
+  }
+
+  static void writeLog(const std::vector<std::pair<DayNumber, DayRecord>>& days) {
+    TrainingLog::open();
+    for (const auto& [day, record] : days) {
+      TrainingLog::writeDay(day, record);
+    }
+    TrainingLog::close();
+  }
+
+  // Runs the dialogue with keys that arrive as the script says.
+  void runScripted(Measure measure) {
+    theConsole().io = ConsoleIo{};
+    theConsole().io.context = &script_;
+    theConsole().io.fetchKeys = scriptedFetch;
+    runChartDialogue(measure);
+  }
+
+  // Rows 1 to 22 of a bar column: blocks counted from the bottom, or -1 for a down arrow alone.
+  static int barHeight(int column) {
+    const TextConsole& console = theConsole();
+    if (console.cell(22, column).character == kDownArrow) {
+      for (int row = 1; row <= 21; ++row) {
+        if (console.cell(row, column).character != ' ') return -99;
+      }
+      return -1;
+    }
+    int height = 0;
+    while (height < 22 && console.cell(22 - height, column).character == kBlock) {
+      ++height;
+    }
+    for (int row = 1; row <= 22 - height; ++row) {
+      if (console.cell(row, column).character != ' ') return -99;
+    }
+    return height;
+  }
+
+  KeyScript script_;
+
+ private:
+  std::filesystem::path saved_;
+  std::filesystem::path directory_;
+};
+
+// The miles that give window position k a bar of height k + 1.
+std::int16_t milesForPosition(int position) {
+  return static_cast<std::int16_t>(18 + 2 * position);
+}
+
+TEST_F(ChartDialogue, ChartsTheWindowWrittenToTheLog) {
+  std::vector<std::pair<DayNumber, DayRecord>> days;
+  for (int position = 0; position < kWindowLength; ++position) {
+    const auto k = static_cast<std::int16_t>(position);
+    days.push_back({static_cast<DayNumber>(80 + position),
+                    {milesForPosition(position), static_cast<std::int16_t>(1000 + k),
+                     static_cast<std::int16_t>(2000 + k), static_cast<std::int16_t>(3000 + k)}});
+  }
+  days.push_back({79, {60, 1, 1, 1}});
+  days.push_back({101, {60, 1, 1, 1}});
+  writeLog(days);
+  script_.batches = {typed("4/10"), {characterKey(' ')}};
+
+  runScripted(Measure::Miles);
+
+  for (int position = 0; position < kWindowLength; ++position) {
+    const auto day = static_cast<std::size_t>(80 + position);
+    EXPECT_EQ(measureHistory.miles[day], milesForPosition(position)) << day;
+    EXPECT_EQ(measureHistory.weight[day], 1000 + position) << day;
+    EXPECT_EQ(measureHistory.time[day], 2000 + position) << day;
+    EXPECT_EQ(measureHistory.feel[day], 3000 + position) << day;
+    EXPECT_EQ(barHeight(windowColumn(position)), position + 1) << "position " << position;
+  }
+  EXPECT_EQ(measureHistory.miles[79], 0);
+  EXPECT_EQ(measureHistory.miles[101], 0);
+  EXPECT_EQ(theConsole().rowText(24).substr(14, 57),
+            "*81   *83   *85   *87   *89   *91   *93   *95   *97   *99");
+  EXPECT_EQ(theConsole().rowText(8).substr(5, 1), "M");
+  EXPECT_FALSE(TrainingLog::isOpen());
+  EXPECT_TRUE(theConsole().keyQueue().empty());
+}
+
+TEST_F(ChartDialogue, EndDayFiveReadsTheEndOfTheYearThenItsFirstDays) {
+  // The window of day 5 is 350 to 365, then 1 to 5.
+  auto positionOf = [](int day) { return day >= 350 ? day - 350 : day + 15; };
+  std::vector<std::pair<DayNumber, DayRecord>> days;
+  // With the days just outside the window written too, to show they are not read.
+  for (int day = 1; day <= 365; ++day) {
+    if (day > 10 && day < 340) continue;
+    const bool inWindow = day >= 350 || day <= 5;
+    const std::int16_t miles = inWindow ? milesForPosition(positionOf(day)) : 61;
+    days.push_back({static_cast<DayNumber>(day), {miles, 160, 90, 5}});
+  }
+  writeLog(days);
+  for (HistoryTable* table : {&measureHistory.miles, &measureHistory.weight, &measureHistory.time,
+                              &measureHistory.feel}) {
+    std::fill(table->begin(), table->end(), std::int16_t{-7});
+  }
+  script_.batches = {typed("1/5"), {characterKey('q')}};
+
+  runScripted(Measure::Miles);
+
+  for (int day = 0; day < kHistoryDays; ++day) {
+    const bool inWindow = (day >= 350 && day <= 365) || (day >= 1 && day <= 5);
+    const auto entry = static_cast<std::size_t>(day);
+    if (inWindow) {
+      EXPECT_EQ(measureHistory.miles[entry], milesForPosition(positionOf(day))) << day;
+      EXPECT_EQ(measureHistory.weight[entry], 160) << day;
+      EXPECT_EQ(measureHistory.time[entry], 90) << day;
+      EXPECT_EQ(measureHistory.feel[entry], 5) << day;
+    } else {
+      ASSERT_EQ(measureHistory.miles[entry], -7) << day;
+      ASSERT_EQ(measureHistory.weight[entry], -7) << day;
+      ASSERT_EQ(measureHistory.time[entry], -7) << day;
+      ASSERT_EQ(measureHistory.feel[entry], -7) << day;
+    }
+  }
+  for (int position = 0; position < kWindowLength; ++position) {
+    EXPECT_EQ(barHeight(windowColumn(position)), position + 1) << "position " << position;
+  }
+  EXPECT_EQ(theConsole().rowText(24).substr(14, 57),
+            "351   353   355   357   359   361   363   365   **2   **4");
+}
+
+TEST_F(ChartDialogue, HighestEndDayIsChartedFromTheDaysPastTheYear) {
+  writeLog({{413, {20, 0, 0, 0}}, {433, {40, 0, 0, 0}}});
+  script_.batches = {typed("12/99"), {characterKey(' ')}};
+
+  runScripted(Measure::Miles);
+
+  EXPECT_EQ(measureHistory.miles[413], 20);
+  EXPECT_EQ(measureHistory.miles[433], 40);
+  EXPECT_EQ(barHeight(windowColumn(0)), 2);
+  EXPECT_EQ(barHeight(windowColumn(20)), 12);
+  for (int position = 1; position < 20; ++position) {
+    EXPECT_EQ(barHeight(windowColumn(position)), -1) << "position " << position;
+  }
+  EXPECT_EQ(theConsole().rowText(24).substr(14, 57),
+            "414   416   418   420   422   424   426   428   430   432");
+  EXPECT_FALSE(TrainingLog::isOpen());
+}
+
+TEST_F(ChartDialogue, MissingLogIsCreatedEmptyBeforeTheQuestionAndChartsAllArrowsDown) {
+  for (Measure measure : {Measure::Miles, Measure::Time, Measure::Weight, Measure::Health}) {
+    SCOPED_TRACE(static_cast<int>(measure));
+    std::filesystem::remove(kLogFileName);
+    theConsole() = TextConsole{};
+    script_ = KeyScript{};
+    script_.batches = {typed("4/10"), {characterKey(' ')}};
+
+    runScripted(measure);
+
+    EXPECT_TRUE(script_.logOpenAtFirstFetch);
+    EXPECT_TRUE(script_.logFileAtFirstFetch);
+    ASSERT_TRUE(std::filesystem::exists(kLogFileName));
+    EXPECT_EQ(std::filesystem::file_size(kLogFileName), 0u);
+    for (int position = 0; position < kWindowLength; ++position) {
+      EXPECT_EQ(barHeight(windowColumn(position)), -1) << "position " << position;
+    }
+    EXPECT_FALSE(TrainingLog::isOpen());
+  }
+}
+
+TEST_F(ChartDialogue, EmptyAnswerChartsTheWindowEndingToday) {
+  setDateSource(aprilTenth);
+  for (std::string_view answer : {"", "   "}) {
+    SCOPED_TRACE(std::string("answer '") + std::string(answer) + "'");
+    theConsole() = TextConsole{};
+    script_ = KeyScript{};
+    script_.batches = {typed(answer), {characterKey(' ')}};
+
+    runScripted(Measure::Weight);
+
+    EXPECT_EQ(theConsole().rowText(24).substr(14, 57),
+              "*81   *83   *85   *87   *89   *91   *93   *95   *97   *99");
+  }
+}
+
+TEST_F(ChartDialogue, KeyWaitTakesExactlyOneKeyAndLeavesTheRestQueued) {
+  struct Case {
+    const char* name;
+    std::deque<std::vector<KeyPress>> batches;
+    KeyPress left;
+  };
+  std::vector<KeyPress> typedAhead = typed("4/10");
+  typedAhead.push_back(characterKey('a'));
+  typedAhead.push_back(extendedKey(scan::kUp));
+  std::vector<KeyPress> extendedAhead = typed("4/10");
+  extendedAhead.push_back(extendedKey(scan::kLeft));
+  extendedAhead.push_back(characterKey('b'));
+  const Case cases[] = {
+      {"typed ahead, ordinary first", {typedAhead}, extendedKey(scan::kUp)},
+      {"typed ahead, extended first", {extendedAhead}, characterKey('b')},
+      {"arriving during the wait",
+       {typed("4/10"), {extendedKey(scan::kF1), characterKey('c')}},
+       characterKey('c')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    theConsole() = TextConsole{};
+    script_ = KeyScript{};
+    script_.batches = c.batches;
+
+    runScripted(Measure::Health);
+
+    ASSERT_EQ(theConsole().keyQueue().size(), 1u);
+    EXPECT_EQ(theConsole().keyQueue().front(), c.left);
+    EXPECT_FALSE(TrainingLog::isOpen());
+    // The wait blocks for its key instead of polling round and round.
+    EXPECT_LT(script_.emptyPolls, 5);
+  }
+}
+
+}  // namespace
+}  // namespace pk

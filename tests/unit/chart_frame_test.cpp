@@ -1,0 +1,104 @@
+// Tests of the chart frame: the finished frame for one end day and the day labels under the axis.
+#include "charts/chart_frame.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "console/console_exit.hpp"
+#include "console/stop_request.hpp"
+#include "console/text_console.hpp"
+
+namespace pk {
+namespace {
+
+// A full screen row from a picture in which ASCII stand-ins mark the code page 437 characters of
+// the frame (| 195, ` 192, - 196, + 194); blank-padded to 80 columns.
+std::string screenRow(std::string_view picture) {
+  constexpr std::string_view kStandIns = "|`-+";
+  constexpr unsigned char kCodes[] = {195, 192, 196, 194};
+  std::string row(kColumns, ' ');
+  for (std::size_t i = 0; i < picture.size() && i < row.size(); ++i) {
+    const std::size_t which = kStandIns.find(picture[i]);
+    row[i] = which == std::string_view::npos ? picture[i] : static_cast<char>(kCodes[which]);
+  }
+  return row;
+}
+
+class ChartFrame : public ::testing::Test {
+ protected:
+  void SetUp() override { theConsole() = TextConsole{}; }
+  void TearDown() override {
+    stopRequest.store(false);
+    theConsole() = TextConsole{};
+  }
+};
+
+TEST_F(ChartFrame, FinishedFrameFillsOnlyTheAxesTheLabelsAndTheTitle) {
+  TextConsole& console = theConsole();
+  console.setColors(2, 0);
+  console.placeCursor(5, 40);
+  console.printText("left over from the prompt");  // the frame starts from a cleared screen
+
+  drawChartFrame(100);
+
+  for (int row = 1; row <= 22; ++row) {
+    EXPECT_EQ(console.rowText(row), screenRow("          |")) << "row " << row;
+  }
+  EXPECT_EQ(
+      console.rowText(23),
+      screenRow("          `-+--+--+--+--+--+--+--+--+--+--+--+--+--+--+--+--+--+--+--+--+-"));
+  EXPECT_EQ(console.rowText(24),
+            screenRow("              *81   *83   *85   *87   *89   *91   *93   *95   *97   *99"));
+  EXPECT_EQ(console.rowText(25), screenRow("                                   JULIAN DAY"));
+
+  // No colours of its own: everything, blanks included, in those current when it started.
+  for (int row = 1; row <= kRows; ++row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      ASSERT_EQ(console.cell(row, column).foreground, 2) << row << "," << column;
+      ASSERT_EQ(console.cell(row, column).background, 0) << row << "," << column;
+    }
+  }
+}
+
+TEST_F(ChartFrame, DayLabelsNameEverySecondDayAndWrapBeforeJanuaryFirst) {
+  struct Case {
+    int end;
+    const char* labels;
+  };
+  const Case cases[] = {
+      {1, "              347   349   351   353   355   357   359   361   363   365"},
+      {10, "              356   358   360   362   364   **1   **3   **5   **7   **9"},
+      {19, "              365   **2   **4   **6   **8   *10   *12   *14   *16   *18"},
+      {20, "              **1   **3   **5   **7   **9   *11   *13   *15   *17   *19"},
+      {100, "              *81   *83   *85   *87   *89   *91   *93   *95   *97   *99"},
+      {110, "              *91   *93   *95   *97   *99   101   103   105   107   109"},
+      {367, "              348   350   352   354   356   358   360   362   364   366"},
+      // The extremes that date text can give.
+      {-9, "              337   339   341   343   345   347   349   351   353   355"},
+      {0, "              346   348   350   352   354   356   358   360   362   364"},
+      {433, "              414   416   418   420   422   424   426   428   430   432"},
+  };
+  for (const Case& c : cases) {
+    theConsole() = TextConsole{};
+    drawChartFrame(static_cast<DayNumber>(c.end));
+    EXPECT_EQ(theConsole().rowText(24), screenRow(c.labels)) << "end day " << c.end;
+  }
+}
+
+TEST_F(ChartFrame, BreakKeyStopsTheDrawingAtItsFirstText) {
+  theConsole().placeCursor(3, 3);
+  theConsole().printText("X");
+  stopRequest.store(true);
+
+  EXPECT_THROW(drawChartFrame(100), ConsoleExit);
+
+  EXPECT_FALSE(stopRequest.load());
+  for (int row = 1; row <= kRows; ++row) {
+    EXPECT_EQ(theConsole().rowText(row), screenRow("")) << "row " << row;
+  }
+}
+
+}  // namespace
+}  // namespace pk
