@@ -47,17 +47,14 @@ std::int16_t healthHeight(std::int16_t value) {
 }
 
 // Indexed by the measure's number less one.
+// clang-format off
 const std::array<MeasureScale, 4> kMeasureScales = {{
-    {&MeasureHistory::miles, "MILES", {"60", "50", "40", "30", "20"}, 16, 60, milesHeight},
-    {&MeasureHistory::time, "TIMES", {"180", "150", "120", " 90", " 60"}, 54, 180, timeHeight},
-    {&MeasureHistory::weight,
-     "WEIGHT",
-     {"175", "170", "165", "160", "155"},
-     154,
-     175,
-     weightHeight},
-    {&MeasureHistory::feel, "HEALTH", {" 10", "  8", "  6", "  4", "  2"}, 2, 10, healthHeight},
+  {&MeasureHistory::miles,  "MILES",  {"60",  "50",  "40",  "30",  "20"},  16,  60,  milesHeight},
+  {&MeasureHistory::time,   "TIMES",  {"180", "150", "120", " 90", " 60"}, 54,  180, timeHeight},
+  {&MeasureHistory::weight, "WEIGHT", {"175", "170", "165", "160", "155"}, 154, 175, weightHeight},
+  {&MeasureHistory::feel,   "HEALTH", {" 10", "  8", "  6", "  4", "  2"}, 2,   10,  healthHeight},
 }};
+// clang-format on
 
 void writeAt(int row, int column, std::string_view text) {
   TextConsole& console = theConsole();

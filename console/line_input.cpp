@@ -16,7 +16,7 @@ constexpr std::uint8_t kEscape = 27;
 // Cursor left, a blank over the character, cursor left again: also back across a wrapped row.
 constexpr std::string_view kErase = "\x1d \x1d";
 
-void erase(std::string& line, std::size_t count) {
+void eraseTyped(std::string& line, std::size_t count) {
   TextConsole& console = theConsole();
   for (; count > 0 && !line.empty(); --count) {
     line.pop_back();
@@ -47,15 +47,15 @@ std::string editLine() {
   for (;;) {
     const KeyPress key = console.waitKey();
     if (key.extended()) {
-      if (key.scan == scan::kLeft) erase(line, 1);
+      if (key.scan == scan::kLeft) eraseTyped(line, 1);
       continue;
     }
     const std::uint8_t code = key.character;
     if (code == kEnter) break;
     if (code == kBackspace) {
-      erase(line, 1);
+      eraseTyped(line, 1);
     } else if (code == kEscape) {
-      erase(line, line.size());
+      eraseTyped(line, line.size());
     } else if (code >= 32 && code <= 126 && line.size() < kMaxLineLength) {
       line.push_back(static_cast<char>(code));
       console.writeText(std::string_view(&line.back(), 1));

@@ -58,7 +58,6 @@ class Terminal {
   bool endOfInput_ = false;
   int rows_ = 25;
   int columns_ = 80;
-  bool tooSmallShown_ = false;
   struct termios saved_{};
   KeyDecoder decoder_;
   Renderer renderer_;

@@ -36,6 +36,7 @@ struct KeyScript {
   int emptyPolls = 0;
   bool logOpenAtFirstFetch = false;
   bool logFileAtFirstFetch = false;
+  bool logOpenAtLastFetch = false;
 };
 
 ConsoleIo::FetchResult scriptedFetch(void* context, std::deque<KeyPress>& queue, bool wait) {
@@ -48,6 +49,7 @@ ConsoleIo::FetchResult scriptedFetch(void* context, std::deque<KeyPress>& queue,
     script.logOpenAtFirstFetch = TrainingLog::isOpen();
     script.logFileAtFirstFetch = std::filesystem::exists(kLogFileName);
   }
+  script.logOpenAtLastFetch = TrainingLog::isOpen();
   if (script.batches.empty()) return {ConsoleIo::Fetch::EndOfInput};
   for (const KeyPress& key : script.batches.front()) {
     queue.push_back(key);
@@ -276,6 +278,7 @@ TEST_F(ChartDialogue, KeyWaitTakesExactlyOneKeyAndLeavesTheRestQueued) {
     const char* name;
     std::deque<std::vector<KeyPress>> batches;
     KeyPress left;
+    bool waitBlocks;
   };
   std::vector<KeyPress> typedAhead = typed("4/10");
   typedAhead.push_back(characterKey('a'));
@@ -284,11 +287,12 @@ TEST_F(ChartDialogue, KeyWaitTakesExactlyOneKeyAndLeavesTheRestQueued) {
   extendedAhead.push_back(extendedKey(scan::kLeft));
   extendedAhead.push_back(characterKey('b'));
   const Case cases[] = {
-      {"typed ahead, ordinary first", {typedAhead}, extendedKey(scan::kUp)},
-      {"typed ahead, extended first", {extendedAhead}, characterKey('b')},
+      {"typed ahead, ordinary first", {typedAhead}, extendedKey(scan::kUp), false},
+      {"typed ahead, extended first", {extendedAhead}, characterKey('b'), false},
       {"arriving during the wait",
        {typed("4/10"), {extendedKey(scan::kF1), characterKey('c')}},
-       characterKey('c')},
+       characterKey('c'),
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -301,8 +305,10 @@ TEST_F(ChartDialogue, KeyWaitTakesExactlyOneKeyAndLeavesTheRestQueued) {
     ASSERT_EQ(theConsole().keyQueue().size(), 1u);
     EXPECT_EQ(theConsole().keyQueue().front(), c.left);
     EXPECT_FALSE(TrainingLog::isOpen());
-    // The wait blocks for its key instead of polling round and round.
+    // The wait blocks for its key instead of polling round and round, with the log still open.
     EXPECT_LT(script_.emptyPolls, 5);
+    EXPECT_EQ(script_.blockingFetches, c.waitBlocks ? 2 : 1);
+    EXPECT_TRUE(!c.waitBlocks || script_.logOpenAtLastFetch);
   }
 }
 

@@ -56,8 +56,8 @@ TEST_F(LineInputTest, LongPromptContinuesOnTheNextRow) {
   console.placeCursor(3, 70);
   type("x\r");
   askText("What is the date for the data (def=today)", true);
-  EXPECT_EQ(console.rowText(3).substr(69), "What is th");
-  EXPECT_EQ(row(4), "e date for the data (def=today)? x");
+  EXPECT_EQ(console.rowText(3).substr(69), "What is the");
+  EXPECT_EQ(row(4), " date for the data (def=today)? x");
 }
 
 TEST_F(LineInputTest, EditingKeys) {

@@ -269,7 +269,9 @@ TEST_F(TextConsoleTest, RunTimeErrorReport) {
     EXPECT_EQ(console.rowText(c.reportRow).substr(0, 26), "Error 6  at pgm-ctr: 728  ");
     EXPECT_EQ(console.cell(c.reportRow, 1), (Cell{'E', 7, 0, false}));
     EXPECT_EQ(start(25), "row25 ");
-    if (c.row >= 24) EXPECT_EQ(start(1), "row2  ");
+    if (c.row >= 24) {
+      EXPECT_EQ(start(1), "row2  ");
+    }
   }
 }
 

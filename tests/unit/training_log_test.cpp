@@ -23,6 +23,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -473,6 +474,10 @@ const Fault kFaults[] = {
     {"MediumFaultOnRead", kRead, EIO, {72, site::kLogRead}},
     {"UnrecognisedMediumOnRead", kRead, EMEDIUMTYPE, {72, site::kLogRead}},
 };
+
+void PrintTo(const Fault& fault, std::ostream* out) {
+  *out << fault.name;
+}
 
 class TrainingLogFaultTest : public TrainingLogTest, public testing::WithParamInterface<Fault> {};
 
