@@ -36,7 +36,11 @@ inline constexpr std::uint8_t kCtrlPageDown = 118, kCtrlHome = 119, kCtrlPageUp 
 inline constexpr std::uint8_t kCtrlUp = 141, kCtrlDown = 145, kCtrlInsert = 146, kCtrlDelete = 147;
 }  // namespace scan
 
-inline constexpr KeyPress extendedKey(std::uint8_t scanCode) { return KeyPress{0, scanCode}; }
-inline constexpr KeyPress characterKey(std::uint8_t code) { return KeyPress{code, 0}; }
+inline constexpr KeyPress extendedKey(std::uint8_t scanCode) {
+  return KeyPress{0, scanCode};
+}
+inline constexpr KeyPress characterKey(std::uint8_t code) {
+  return KeyPress{code, 0};
+}
 
 }  // namespace pk

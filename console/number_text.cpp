@@ -17,7 +17,9 @@ constexpr int kMaxMantissaDigits = 18;
 constexpr int kMaxExponent = 324;
 constexpr int kMaxPower = 306;
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // 0 to 35 for 0-9 and A-Z in either case; nothing for any other character.
 std::optional<int> digitValue(char c) {
@@ -70,7 +72,8 @@ Real powerOfTen(int power) {
   // Up to 10^18 the power is an exact integer; beyond, extended precision does the work.
   if (power <= kMaxMantissaDigits) {
     std::uint64_t p = 1;
-    for (int i = 0; i < power; ++i) p *= 10;
+    for (int i = 0; i < power; ++i)
+      p *= 10;
     return static_cast<Real>(p);
   }
   return std::pow(10.0L, static_cast<Real>(power));
@@ -102,8 +105,8 @@ Real decimalNumber(std::string_view text) {
   if (digits == 0) return 0;
 
   int exponent = 0;
-  if (pos < text.size() && (text[pos] == 'E' || text[pos] == 'e' || text[pos] == 'D' ||
-                            text[pos] == 'd')) {
+  if (pos < text.size() &&
+      (text[pos] == 'E' || text[pos] == 'e' || text[pos] == 'D' || text[pos] == 'd')) {
     ++pos;
     bool negativeExponent = false;
     if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
@@ -129,7 +132,8 @@ Real decimalNumber(std::string_view text) {
 
 Real numberFromText(std::string_view text) {
   std::size_t pos = 0;
-  while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t' || text[pos] == '\n')) ++pos;
+  while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t' || text[pos] == '\n'))
+    ++pos;
   text.remove_prefix(pos);
   if (!text.empty() && text.front() == '&') return basedNumber(text.substr(1));
   return decimalNumber(text);

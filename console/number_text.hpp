@@ -11,7 +11,8 @@ namespace pk {
 // Values are carried in 80-bit extended precision: a 64-bit significand. Rounding a quotient
 // such as (9 - 1.2) / 0.4 depends on it.
 using Real = long double;
-static_assert(LDBL_MANT_DIG == 64, "number rules need 80-bit extended long double (64-bit significand)");
+static_assert(LDBL_MANT_DIG == 64,
+              "number rules need 80-bit extended long double (64-bit significand)");
 
 // The real value of the number at the start of the text, 0 when there is none.
 Real numberFromText(std::string_view text);

@@ -73,7 +73,7 @@ void onCrashSignal(int signo) {
     [[maybe_unused]] const ssize_t ignored = write(gOutputFd, gRestoreBytes, gRestoreLength);
   }
   if (gInputFd >= 0 && gSavedTermios != nullptr) tcsetattr(gInputFd, TCSANOW, gSavedTermios);
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
   sigaction(signo, &action, nullptr);
@@ -81,7 +81,7 @@ void onCrashSignal(int signo) {
 }
 
 void setHandler(int signo, void (*handler)(int), int flags) {
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   action.sa_flags = flags;
@@ -110,19 +110,26 @@ bool installSignalHandlers(int outputFd, std::string_view restoreBytes, int inpu
   gTerminate = 0;
   // SA_RESTART is left out so that a blocking call returns to the loop; the loop also polls the
   // self-pipe, so nothing that arrives just before it blocks is lost.
-  for (int signo : kRecordedSignals) setHandler(signo, onRecordedSignal, 0);
-  for (int signo : kCrashSignals) setHandler(signo, onCrashSignal, SA_RESETHAND);
+  for (int signo : kRecordedSignals)
+    setHandler(signo, onRecordedSignal, 0);
+  for (int signo : kCrashSignals)
+    setHandler(signo, onCrashSignal, SA_RESETHAND);
   // A terminal that went away must give EPIPE on write, not kill the program halfway.
   setHandler(SIGPIPE, SIG_IGN, 0);
+  // A file size limit gives a failed write (a run-time error), not a killed process.
+  setHandler(SIGXFSZ, SIG_IGN, 0);
   gInstalled = true;
   return true;
 }
 
 void removeSignalHandlers() {
   if (!gInstalled) return;
-  for (int signo : kRecordedSignals) setHandler(signo, SIG_DFL, 0);
-  for (int signo : kCrashSignals) setHandler(signo, SIG_DFL, 0);
+  for (int signo : kRecordedSignals)
+    setHandler(signo, SIG_DFL, 0);
+  for (int signo : kCrashSignals)
+    setHandler(signo, SIG_DFL, 0);
   setHandler(SIGPIPE, SIG_DFL, 0);
+  setHandler(SIGXFSZ, SIG_DFL, 0);
   close(gWakeRead);
   close(gWakeWrite);
   gWakeRead = gWakeWrite = -1;
@@ -132,7 +139,9 @@ void removeSignalHandlers() {
   gInstalled = false;
 }
 
-int signalWakeFd() { return gWakeRead; }
+int signalWakeFd() {
+  return gWakeRead;
+}
 
 SignalEvents takeSignalEvents() {
   char buffer[64];

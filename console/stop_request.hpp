@@ -7,6 +7,7 @@
 namespace pk {
 
 inline std::atomic<bool> stopRequest{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "the break key's flag is set from a signal handler");
+static_assert(std::atomic<bool>::is_always_lock_free,
+              "the break key's flag is set from a signal handler");
 
 }  // namespace pk

@@ -16,7 +16,9 @@ namespace pk {
 Terminal::Terminal(int inputFd, int outputFd)
     : in_(inputFd), out_(outputFd), decoder_(!isatty(inputFd)) {}
 
-Terminal::~Terminal() { restore(); }
+Terminal::~Terminal() {
+  restore();
+}
 
 void Terminal::start() {
   if (started_) return;
@@ -26,8 +28,14 @@ void Terminal::start() {
   if (inputIsTerminal_ && tcgetattr(in_, &saved_) != 0) inputIsTerminal_ = false;
   installSignalHandlers(out_, kLeaveFullScreen, in_, inputIsTerminal_ ? &saved_ : nullptr);
   takeTerminal();
+  // Keys typed before start-up went through the terminal's cooked mode, which turned Enter into
+  // a line feed: in those bytes a line feed is Enter again.
+  int pending = 0;
+  if (inputIsTerminal_ && (saved_.c_iflag & ICRNL) != 0 && ioctl(in_, FIONREAD, &pending) == 0) {
+    typedBeforeStart_ = static_cast<std::size_t>(pending);
+  }
   if (outputIsTerminal_) {
-    struct termios output{};
+    struct termios output {};
     const bool returns = tcgetattr(out_, &output) == 0 && (output.c_oflag & OPOST) != 0 &&
                          (output.c_oflag & ONLCR) != 0;
     renderer_.setLineFeedReturns(returns);
@@ -95,7 +103,9 @@ void Terminal::enterTextMode(void* context) {
   self->takeTerminal();
 }
 
-void Terminal::restoreTerminal(void* context) { static_cast<Terminal*>(context)->restore(); }
+void Terminal::restoreTerminal(void* context) {
+  static_cast<Terminal*>(context)->restore();
+}
 
 void Terminal::presentModel(void* context, TextConsole& console) {
   auto* self = static_cast<Terminal*>(context);
@@ -104,7 +114,7 @@ void Terminal::presentModel(void* context, TextConsole& console) {
 }
 
 void Terminal::readSize() {
-  struct winsize size{};
+  struct winsize size {};
   if (ioctl(out_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
     rows_ = size.ws_row;
     columns_ = size.ws_col;
@@ -144,7 +154,9 @@ void Terminal::send(std::string_view bytes) {
     } else if (written < 0 && errno == EINTR) {
       continue;
     } else if (written < 0 && errno == EAGAIN) {
-      struct pollfd ready{out_, POLLOUT, 0};
+      struct pollfd ready {
+        out_, POLLOUT, 0
+      };
       poll(&ready, 1, -1);
     } else {
       // The terminal is gone (EIO, EPIPE): nothing more can be shown; input ends too.
@@ -186,7 +198,8 @@ ConsoleIo::FetchResult Terminal::fetchKeys(void* context, std::deque<KeyPress>& 
   for (;;) {
     if (self->endOfInput_ || self->outputDead_) {
       self->endOfInput_ = true;
-      result.outcome = queue.size() > before ? ConsoleIo::Fetch::Keys : ConsoleIo::Fetch::EndOfInput;
+      result.outcome =
+          queue.size() > before ? ConsoleIo::Fetch::Keys : ConsoleIo::Fetch::EndOfInput;
       return result;
     }
     struct pollfd fds[2] = {{self->in_, POLLIN, 0}, {signalWakeFd(), POLLIN, 0}};
@@ -204,7 +217,12 @@ ConsoleIo::FetchResult Terminal::fetchKeys(void* context, std::deque<KeyPress>& 
       char buffer[4096];
       const ssize_t count = read(self->in_, buffer, sizeof buffer);
       if (count > 0) {
-        self->decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(count)), queue);
+        const auto length = static_cast<std::size_t>(count);
+        for (std::size_t i = 0; i < length && self->typedBeforeStart_ > 0; ++i) {
+          --self->typedBeforeStart_;
+          if (buffer[i] == '\n') buffer[i] = '\r';
+        }
+        self->decoder_.feed(std::string_view(buffer, length), queue);
       } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
         // End of input or a hung-up terminal: what was typed before still counts.
         self->decoder_.flushEscape(queue);

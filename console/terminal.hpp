@@ -58,7 +58,8 @@ class Terminal {
   bool endOfInput_ = false;
   int rows_ = 25;
   int columns_ = 80;
-  struct termios saved_{};
+  std::size_t typedBeforeStart_ = 0;
+  struct termios saved_ {};
   KeyDecoder decoder_;
   Renderer renderer_;
   TextConsole* lastModel_ = nullptr;

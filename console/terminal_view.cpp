@@ -12,7 +12,9 @@ namespace {
 // PC colour number to ANSI colour index: black, blue, green, cyan, red, magenta, brown, grey.
 constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-bool isBlankGlyph(std::uint8_t code) { return code == ' ' || code == 0 || code == 255; }
+bool isBlankGlyph(std::uint8_t code) {
+  return code == ' ' || code == 0 || code == 255;
+}
 
 // Two cells look the same when they show the same glyph in the same colours; a blank shows only
 // its background.
@@ -23,9 +25,13 @@ bool looksSame(const Cell& a, const Cell& b) {
   return a == b;
 }
 
-std::string_view glyph(std::uint8_t code) { return isBlankGlyph(code) ? " " : cp437Utf8(code); }
+std::string_view glyph(std::uint8_t code) {
+  return isBlankGlyph(code) ? " " : cp437Utf8(code);
+}
 
-void appendNumber(std::string& out, int value) { out += std::to_string(value); }
+void appendNumber(std::string& out, int value) {
+  out += std::to_string(value);
+}
 
 // CSI n X, with n left out where it is 1, the sequence's default.
 void appendCsi(std::string& out, int n, char final) {
@@ -39,7 +45,9 @@ void appendCsi(std::string& out, int n, char final) {
 int sgrForeground(int pcColour) {
   return pcColour < 8 ? 30 + kAnsiOfPc[pcColour] : 90 + kAnsiOfPc[pcColour - 8];
 }
-int sgrBackground(int pcColour) { return 40 + kAnsiOfPc[pcColour & 7]; }
+int sgrBackground(int pcColour) {
+  return 40 + kAnsiOfPc[pcColour & 7];
+}
 
 void TerminalView::forget() {
   row_ = 0;
@@ -179,8 +187,7 @@ void TerminalView::put(int r, int c, const Cell& cell, std::string& out) {
   column_ = c < kColumns ? c + 1 : 0;
 }
 
-void TerminalView::diffRow(const Screen& target, int r, int from, int blankTail,
-                           std::string& out) {
+void TerminalView::diffRow(const Screen& target, int r, int from, int blankTail, std::string& out) {
   auto want = [&](int c) -> const Cell& { return target[(r - 1) * kColumns + (c - 1)]; };
   for (int c = from; c <= kColumns; ++c) {
     if (looksSame(at(r, c), want(c))) continue;
@@ -192,7 +199,8 @@ void TerminalView::diffRow(const Screen& target, int r, int from, int blankTail,
       erased.move(r, c, eraseBytes);
       erased.penFor(want(c), eraseBytes);
       eraseBytes += "\x1b[K";
-      for (int k = c; k <= kColumns; ++k) erased.at(r, k) = erased.shownAs(want(k));
+      for (int k = c; k <= kColumns; ++k)
+        erased.at(r, k) = erased.shownAs(want(k));
       TerminalView plain = *this;
       std::string plainBytes;
       plain.diffRow(target, r, c, kColumns + 1, plainBytes);

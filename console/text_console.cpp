@@ -31,7 +31,9 @@ TextConsole& theConsole() {
   return console;
 }
 
-Cell TextConsole::blank() const { return Cell{' ', foreground_, background_, blink_}; }
+Cell TextConsole::blank() const {
+  return Cell{' ', foreground_, background_, blink_};
+}
 
 void TextConsole::setUpScreen() {
   if (textMode_) return;
@@ -136,10 +138,13 @@ void TextConsole::printText(std::string_view text) {
 void TextConsole::tabTo(int column) {
   const int target = (column >= 1 && column <= 256) ? (column - 1) % kColumns + 1 : 1;
   if (target < column_) endLine();
-  while (column_ < target) putGlyph(' ');
+  while (column_ < target)
+    putGlyph(' ');
 }
 
-void TextConsole::setCursorVisible(bool visible) { cursorVisible_ = visible; }
+void TextConsole::setCursorVisible(bool visible) {
+  cursorVisible_ = visible;
+}
 
 std::string TextConsole::rowText(int row) const {
   std::string text(kColumns, ' ');
@@ -206,7 +211,8 @@ KeyPress TextConsole::waitKey() {
 }
 
 void TextConsole::awaitKey() {
-  while (keys_.empty()) fetch(true);
+  while (keys_.empty())
+    fetch(true);
 }
 
 void TextConsole::restoreConsole() {

@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string expected = prompt + line;
   expected.resize(pk::kRows * pk::kColumns, ' ');
   std::string shown;
-  for (int row = 1; row <= pk::kRows; ++row) shown += console.rowText(row);
+  for (int row = 1; row <= pk::kRows; ++row)
+    shown += console.rowText(row);
   if (shown != expected) std::abort();
   for (char c : line) {
     if (c < 32 || c > 126) std::abort();

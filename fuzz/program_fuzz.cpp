@@ -27,7 +27,9 @@ pk::ConsoleIo::FetchResult fetchKeys(void*, std::deque<pk::KeyPress>& queue, boo
   return {};
 }
 
-pk::LocalDate fixedDate() { return {1988, 2, 29}; }
+pk::LocalDate fixedDate() {
+  return {1988, 2, 29};
+}
 
 void enterScratchDirectory() {
   static bool entered = false;
@@ -48,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   io.fetchKeys = fetchKeys;
   const pk::ProgramResult result = pk::runProgram(io, -1);
   if (result.status != 0 && result.status != pk::kStatusRunTimeError) std::abort();
-  struct stat info{};
+  struct stat info {};
   if (stat(pk::kLogFileName, &info) == 0 && info.st_size % pk::kRecordSize != 0) std::abort();
   if (pk::TrainingLog::isOpen()) std::abort();
   return 0;

@@ -23,7 +23,8 @@ class LineInputTest : public ::testing::Test {
   TextConsole& console = theConsole();
 
   void type(std::string_view text) {
-    for (char c : text) console.keyQueue().push_back(characterKey(static_cast<std::uint8_t>(c)));
+    for (char c : text)
+      console.keyQueue().push_back(characterKey(static_cast<std::uint8_t>(c)));
   }
   void press(KeyPress key) { console.keyQueue().push_back(key); }
   std::string row(int r) {
@@ -65,17 +66,17 @@ TEST_F(LineInputTest, EditingKeys) {
   press(characterKey(kBackspace));
   press(extendedKey(scan::kLeft));
   type("xy");
-  press(extendedKey(scan::kRight));                // ignored
-  press(extendedKey(scan::kModifiedBase + 1));     // a modified key: ignored
-  press(characterKey(9));                          // Tab: ignored
-  press(characterKey(200));                        // code page 437 character: ignored
-  press(characterKey(127));                        // ignored
+  press(extendedKey(scan::kRight));             // ignored
+  press(extendedKey(scan::kModifiedBase + 1));  // a modified key: ignored
+  press(characterKey(9));                       // Tab: ignored
+  press(characterKey(200));                     // code page 437 character: ignored
+  press(characterKey(127));                     // ignored
   type("\r");
   EXPECT_EQ(askText("P", true), "axy");
   EXPECT_EQ(row(1), "P? axy");
 
   // Esc erases everything typed; the prompt stays and typing goes on.
-  press(characterKey(kEscape));                    // empty line: nothing
+  press(characterKey(kEscape));  // empty line: nothing
   type("hello");
   press(characterKey(kEscape));
   type("ok\r");
@@ -104,7 +105,8 @@ TEST_F(LineInputTest, LineHoldsAt255Characters) {
 TEST_F(LineInputTest, BackspaceCrossesAWrappedRow) {
   console.placeCursor(1, 77);
   type("abcdef");  // "? " at 77-78, then ab on row 1, cdef on row 2
-  for (int i = 0; i < 5; ++i) press(characterKey(kBackspace));
+  for (int i = 0; i < 5; ++i)
+    press(characterKey(kBackspace));
   type("Z\r");
   EXPECT_EQ(askText("", true), "aZ");
   EXPECT_EQ(console.rowText(1).substr(76), "? aZ");
@@ -116,9 +118,17 @@ TEST_F(LineInputTest, AnswerFields) {
     const char* line;
     const char* answer;
   } cases[] = {
-      {"  e", "e"},       {"e ", "e "},       {"e,x", "e"},         {"\"a,b\"c", "a,b"},
-      {"\"abc", "abc"},   {"\"\"", ""},       {"   ", ""},          {"", ""},
-      {"a\"b", "a\"b"},   {"q,uit", "q"},     {"  \"x y\" ,z", "x y"},
+      {"  e", "e"},
+      {"e ", "e "},
+      {"e,x", "e"},
+      {"\"a,b\"c", "a,b"},
+      {"\"abc", "abc"},
+      {"\"\"", ""},
+      {"   ", ""},
+      {"", ""},
+      {"a\"b", "a\"b"},
+      {"q,uit", "q"},
+      {"  \"x y\" ,z", "x y"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

@@ -22,7 +22,8 @@ std::uint32_t codePoint(std::string_view utf8) {
   if (b0 < 0x80) return b0;
   int length = b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : 2;
   std::uint32_t value = b0 & (0x3F >> (length - 1));
-  for (int i = 1; i < length; ++i) value = (value << 6) | (static_cast<std::uint8_t>(utf8[i]) & 0x3F);
+  for (int i = 1; i < length; ++i)
+    value = (value << 6) | (static_cast<std::uint8_t>(utf8[i]) & 0x3F);
   return value;
 }
 
@@ -39,7 +40,8 @@ class Emulator {
       return 1;
     };
     callbacks.settermprop = [](VTermProp prop, VTermValue* value, void* user) {
-      if (prop == VTERM_PROP_CURSORVISIBLE) static_cast<Emulator*>(user)->cursorVisible_ = value->boolean;
+      if (prop == VTERM_PROP_CURSORVISIBLE)
+        static_cast<Emulator*>(user)->cursorVisible_ = value->boolean;
       return 1;
     };
     vterm_screen_set_callbacks(screen_, &callbacks, this);
@@ -61,7 +63,8 @@ class Emulator {
         const std::uint32_t gotChar = got.chars[0] == 0 ? ' ' : got.chars[0];
         ASSERT_EQ(gotChar, wantChar) << "cell " << row << "," << column;
         ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&got.bg)) << "cell " << row << "," << column;
-        ASSERT_EQ(got.bg.indexed.idx, kAnsiOfPc[want.background]) << "cell " << row << "," << column;
+        ASSERT_EQ(got.bg.indexed.idx, kAnsiOfPc[want.background])
+            << "cell " << row << "," << column;
         if (!blank) {
           ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&got.fg));
           const int fg = want.foreground;
@@ -162,7 +165,8 @@ TEST_F(RendererTest, RandomFramesStayExact) {
           break;
         case 2: {
           std::string text;
-          for (int k = pick(1, 90); k > 0; --k) text += static_cast<char>(pick(0, 255));
+          for (int k = pick(1, 90); k > 0; --k)
+            text += static_cast<char>(pick(0, 255));
           model.writeText(text);
           break;
         }

@@ -84,7 +84,9 @@ TEST_F(TextConsoleTest, WritingColumn80WrapsAndScrollsOnTheLastRows) {
 
 TEST_F(TextConsoleTest, ControlCodes) {
   console.placeCursor(2, 1);
-  console.writeText("ab\x1d" "c");  // cursor left, then c over b
+  console.writeText(
+      "ab\x1d"
+      "c");  // cursor left, then c over b
   EXPECT_EQ(start(2), "ac    ");
   console.placeCursor(3, 1);
   console.writeText("\x1d");  // column 1 goes to column 80 of the row above

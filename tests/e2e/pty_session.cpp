@@ -1,0 +1,673 @@
+// End-to-end test harness: the pty, the child process and the libvterm screen behind PtySession,
+// and the temporary directory helper.
+#include "tests/e2e/pty_session.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace pk::e2e {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Without a pidfd the exit is noticed by polling in ticks of this length.
+constexpr Millis kExitTick{20};
+
+[[noreturn]] void fail(const std::string& what) {
+  throw std::runtime_error(what + ": " + std::strerror(errno));
+}
+
+void closeFd(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+int pollTimeout(Clock::time_point deadline) {
+  auto left = std::chrono::duration_cast<Millis>(deadline - Clock::now()).count();
+  return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, 60000));
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// Lenient: a byte that does not start a complete sequence stands for itself.
+std::u32string decodeUtf8(std::string_view text) {
+  std::u32string out;
+  size_t i = 0;
+  while (i < text.size()) {
+    auto byte = static_cast<unsigned char>(text[i]);
+    size_t extra = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : byte >= 0xC0 ? 1 : 0;
+    if (extra == 0 || i + extra >= text.size()) {
+      out += static_cast<char32_t>(byte);
+      ++i;
+      continue;
+    }
+    char32_t c = byte & (0x3F >> extra);
+    for (size_t k = 1; k <= extra; ++k) {
+      c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    }
+    out += c;
+    i += extra + 1;
+  }
+  return out;
+}
+
+int colorNumber(const VTermColor& color, bool foreground) {
+  bool isDefault =
+      foreground ? VTERM_COLOR_IS_DEFAULT_FG(&color) : VTERM_COLOR_IS_DEFAULT_BG(&color);
+  if (isDefault) return kDefaultColor;
+  if (VTERM_COLOR_IS_INDEXED(&color) && color.indexed.idx < 16) {
+    return pcColorFromAnsi(color.indexed.idx);
+  }
+  return kOtherColor;
+}
+
+std::string describeSignal(int signal) {
+  const char* name = ::strsignal(signal);
+  return std::to_string(signal) + " (" + (name ? name : "?") + ")";
+}
+
+// Everything the child needs, built before fork: after it only async-signal-safe calls run.
+struct ChildPlan {
+  std::vector<std::string> argStore;
+  std::vector<std::string> envStore;
+  std::vector<char*> argv;
+  std::vector<char*> envp;
+};
+
+ChildPlan planChild(const StartOptions& options) {
+  ChildPlan plan;
+  plan.argStore.push_back(options.program);
+  plan.argStore.insert(plan.argStore.end(), options.args.begin(), options.args.end());
+  for (char** e = environ; *e; ++e)
+    plan.envStore.emplace_back(*e);
+  for (const std::string& add : options.env) {
+    std::string name = add.substr(0, add.find('='));
+    name += '=';
+    std::erase_if(plan.envStore, [&](const std::string& e) { return e.starts_with(name); });
+    plan.envStore.push_back(add);
+  }
+  for (std::string& a : plan.argStore)
+    plan.argv.push_back(a.data());
+  plan.argv.push_back(nullptr);
+  for (std::string& e : plan.envStore)
+    plan.envp.push_back(e.data());
+  plan.envp.push_back(nullptr);
+  return plan;
+}
+
+// What the child reports through its close-on-exec pipe when it cannot get to the program.
+struct ChildFailure {
+  int stage;  // 1 chdir, 2 exec
+  int error;
+};
+
+[[noreturn]] void childFails(int reportFd, int stage) {
+  ChildFailure failure{stage, errno};
+  ssize_t ignored = ::write(reportFd, &failure, sizeof failure);
+  (void)ignored;
+  ::_exit(127);
+}
+
+}  // namespace
+
+// libvterm's callbacks, with access to the session's mode flags and pty.
+struct VtCallbacks {
+  static int setTermProp(VTermProp prop, VTermValue* value, void* user) {
+    auto* session = static_cast<PtySession*>(user);
+    if (prop == VTERM_PROP_CURSORVISIBLE) session->cursorVisible_ = value->boolean != 0;
+    if (prop == VTERM_PROP_ALTSCREEN) session->altScreen_ = value->boolean != 0;
+    return 1;  // accepted: libvterm then records the mode itself
+  }
+  // The terminal's answers to queries go back to the program, as from a real terminal.
+  static void output(const char* bytes, size_t length, void* user) {
+    auto* session = static_cast<PtySession*>(user);
+    if (session->masterFd_ < 0) return;
+    ssize_t ignored = ::write(session->masterFd_, bytes, length);
+    (void)ignored;
+  }
+};
+
+int pcColorFromAnsi(int ansiIndex) {
+  if (ansiIndex < 0 || ansiIndex > 15) return ansiIndex;
+  // ANSI has red in bit 0 and blue in bit 2; the PC palette the other way round.
+  return (ansiIndex & 0b1010) | ((ansiIndex & 1) << 2) | ((ansiIndex & 4) >> 2);
+}
+
+ExitStatus exitedWith(int code) {
+  return ExitStatus{true, code, 0};
+}
+ExitStatus killedBy(int signal) {
+  return ExitStatus{true, -1, signal};
+}
+
+std::ostream& operator<<(std::ostream& out, const ExitStatus& status) {
+  if (!status.ended) return out << "still running";
+  if (status.signal != 0) return out << "killed by signal " << describeSignal(status.signal);
+  return out << "exit status " << status.code;
+}
+
+struct termios rawTermios() {
+  struct termios t {};
+  int master = -1;
+  int slave = -1;
+  if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) fail("openpty");
+  ::tcgetattr(slave, &t);
+  ::close(master);
+  ::close(slave);
+  ::cfmakeraw(&t);
+  return t;
+}
+
+::testing::AssertionResult sameTermios(const struct termios& before, const struct termios& after) {
+  std::ostringstream diff;
+  auto flags = [&](const char* name, tcflag_t a, tcflag_t b) {
+    if (a != b) diff << ' ' << name << " 0x" << std::hex << a << " -> 0x" << b << std::dec << ';';
+  };
+  flags("c_iflag", before.c_iflag, after.c_iflag);
+  flags("c_oflag", before.c_oflag, after.c_oflag);
+  flags("c_cflag", before.c_cflag, after.c_cflag);
+  flags("c_lflag", before.c_lflag, after.c_lflag);
+  static const std::pair<int, const char*> kNames[] = {
+      {VINTR, "VINTR"},       {VQUIT, "VQUIT"},     {VERASE, "VERASE"}, {VKILL, "VKILL"},
+      {VEOF, "VEOF"},         {VTIME, "VTIME"},     {VMIN, "VMIN"},     {VSTART, "VSTART"},
+      {VSTOP, "VSTOP"},       {VSUSP, "VSUSP"},     {VEOL, "VEOL"},     {VREPRINT, "VREPRINT"},
+      {VDISCARD, "VDISCARD"}, {VWERASE, "VWERASE"}, {VLNEXT, "VLNEXT"}, {VEOL2, "VEOL2"}};
+  for (int i = 0; i < NCCS; ++i) {
+    if (before.c_cc[i] == after.c_cc[i]) continue;
+    std::string name = "c_cc[" + std::to_string(i) + "]";
+    for (const auto& [index, text] : kNames) {
+      if (index == i) name = text;
+    }
+    diff << ' ' << name << ' ' << int{before.c_cc[i]} << " -> " << int{after.c_cc[i]} << ';';
+  }
+  if (diff.str().empty()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "terminal settings differ:" << diff.str();
+}
+
+PtySession::PtySession(StartOptions options) : rows_(options.rows), cols_(options.cols) {
+  try {
+    start(options);
+  } catch (...) {
+    release();
+    throw;
+  }
+}
+
+PtySession::PtySession(std::string program, std::vector<std::string> args)
+    : PtySession(StartOptions{.program = std::move(program), .args = std::move(args)}) {}
+
+PtySession::~PtySession() {
+  release();
+}
+
+void PtySession::release() {
+  if (pid_ > 0 && running()) {
+    ::kill(pid_, SIGKILL);
+    reap(true);
+  }
+  closeFd(masterFd_);
+  closeFd(slaveFd_);
+  closeFd(stderrFd_);
+  closeFd(stdinFd_);
+  closeFd(pidFd_);
+  if (vt_) vterm_free(vt_);
+  vt_ = nullptr;
+}
+
+void PtySession::start(const StartOptions& options) {
+  // A write to the stdin pipe of a program that has gone must fail, not kill the tests.
+  ::signal(SIGPIPE, SIG_IGN);
+
+  vt_ = vterm_new(rows_, cols_);
+  vterm_set_utf8(vt_, 1);
+  vterm_output_set_callback(vt_, &VtCallbacks::output, this);
+  screen_ = vterm_obtain_screen(vt_);
+  state_ = vterm_obtain_state(vt_);
+  static const VTermScreenCallbacks kScreenCallbacks = [] {
+    VTermScreenCallbacks callbacks{};
+    callbacks.settermprop = &VtCallbacks::setTermProp;
+    return callbacks;
+  }();
+  vterm_screen_set_callbacks(screen_, &kScreenCallbacks, this);
+  vterm_screen_enable_altscreen(screen_, 1);
+  vterm_screen_reset(screen_, 1);
+
+  struct winsize size {};
+  size.ws_row = static_cast<unsigned short>(rows_);
+  size.ws_col = static_cast<unsigned short>(cols_);
+  struct termios initial = options.initialTermios.value_or(termios{});
+  if (::openpty(&masterFd_, &slaveFd_, nullptr, options.initialTermios ? &initial : nullptr,
+                &size) != 0) {
+    fail("openpty");
+  }
+  ::fcntl(masterFd_, F_SETFD, FD_CLOEXEC);
+  ::fcntl(slaveFd_, F_SETFD, FD_CLOEXEC);
+  ::fcntl(masterFd_, F_SETFL, ::fcntl(masterFd_, F_GETFL) | O_NONBLOCK);
+
+  int errPipe[2];
+  int gate[2];    // the child waits for its end of file before it executes the program
+  int report[2];  // the child's ChildFailure, or end of file once exec succeeded
+  int inPipe[2] = {-1, -1};
+  if (::pipe2(errPipe, O_CLOEXEC) != 0 || ::pipe2(gate, O_CLOEXEC) != 0 ||
+      ::pipe2(report, O_CLOEXEC) != 0) {
+    fail("pipe");
+  }
+  if (options.stdinText && ::pipe2(inPipe, O_CLOEXEC) != 0) fail("pipe");
+
+  ChildPlan plan = planChild(options);
+  const char* workDir = options.workDir.empty() ? nullptr : options.workDir.c_str();
+
+  pid_ = ::fork();
+  if (pid_ < 0) fail("fork");
+  if (pid_ == 0) {
+    ::setsid();
+    ::ioctl(slaveFd_, TIOCSCTTY, 0);
+    ::dup2(inPipe[0] >= 0 ? inPipe[0] : slaveFd_, STDIN_FILENO);
+    ::dup2(slaveFd_, STDOUT_FILENO);
+    ::dup2(errPipe[1], STDERR_FILENO);
+    struct sigaction dflt {};
+    dflt.sa_handler = SIG_DFL;
+    for (int sig :
+         {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGCHLD, SIGTSTP, SIGTTIN, SIGTTOU}) {
+      ::sigaction(sig, &dflt, nullptr);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (workDir && ::chdir(workDir) != 0) childFails(report[1], 1);
+    ::close(gate[1]);  // else the wait below would never see its end of file
+    ::close(report[0]);
+    char ignored;
+    while (::read(gate[0], &ignored, 1) < 0 && errno == EINTR) {
+    }
+    ::execve(plan.argv[0], plan.argv.data(), plan.envp.data());
+    childFails(report[1], 2);
+  }
+
+  ::close(errPipe[1]);
+  ::close(gate[0]);
+  ::close(report[1]);
+  stderrFd_ = errPipe[0];
+  ::fcntl(stderrFd_, F_SETFL, ::fcntl(stderrFd_, F_GETFL) | O_NONBLOCK);
+  if (inPipe[0] >= 0) {
+    ::close(inPipe[0]);
+    stdinFd_ = inPipe[1];
+    ::fcntl(stdinFd_, F_SETFL, ::fcntl(stdinFd_, F_GETFL) | O_NONBLOCK);
+    stdinPending_ = *options.stdinText;
+  }
+  // -1 on an old kernel: the exit is then polled in ticks.
+  pidFd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
+
+  if (!options.typedAhead.empty()) {
+    type(options.typedAhead);
+    // A poll of the slave finishes the line discipline's pending work, so the keys are in its
+    // queue (and any echo on its way) before the program starts.
+    struct pollfd barrier = {slaveFd_, POLLIN, 0};
+    ::poll(&barrier, 1, 0);
+  }
+  ::tcgetattr(slaveFd_, &termiosAtStart_);
+  ::close(gate[1]);
+
+  ChildFailure failure{};
+  ssize_t got;
+  while ((got = ::read(report[0], &failure, sizeof failure)) < 0 && errno == EINTR) {
+  }
+  ::close(report[0]);
+  if (got == static_cast<ssize_t>(sizeof failure)) {
+    reap(true);
+    errno = failure.error;
+    fail(std::string(failure.stage == 1 ? "chdir " + options.workDir : "exec " + options.program));
+  }
+}
+
+bool PtySession::reap(bool block) {
+  if (status_.ended) return true;
+  int raw = 0;
+  pid_t got;
+  while ((got = ::waitpid(pid_, &raw, block ? 0 : WNOHANG)) < 0 && errno == EINTR) {
+  }
+  if (got != pid_) return false;
+  status_.ended = true;
+  if (WIFEXITED(raw)) status_.code = WEXITSTATUS(raw);
+  if (WIFSIGNALED(raw)) status_.signal = WTERMSIG(raw);
+  if (slaveFd_ >= 0) ::tcgetattr(slaveFd_, &termiosAtExit_);
+  closeFd(pidFd_);
+  return true;
+}
+
+void PtySession::feed(const char* bytes, size_t length) {
+  vterm_input_write(vt_, bytes, length);
+}
+
+void PtySession::drainStderr() {
+  char buffer[4096];
+  while (stderrFd_ >= 0) {
+    ssize_t n = ::read(stderrFd_, buffer, sizeof buffer);
+    if (n > 0) {
+      stderr_.append(buffer, static_cast<size_t>(n));
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+      closeFd(stderrFd_);
+    } else if (errno == EAGAIN) {
+      return;
+    }
+  }
+}
+
+// The program has exited: everything it wrote must reach the screen. With the harness's slave
+// closed too the master reads end of file (EIO) only once all of it has been read.
+void PtySession::finishAfterExit(Millis timeout) {
+  closeFd(slaveFd_);
+  closeFd(stdinFd_);
+  auto deadline = Clock::now() + timeout;
+  while (!idle() && Clock::now() < deadline)
+    pump(std::chrono::duration_cast<Millis>(deadline - Clock::now()));
+}
+
+bool PtySession::idle() const {
+  return status_.ended && masterClosed_ && stderrFd_ < 0;
+}
+
+bool PtySession::pump(Millis timeout) {
+  pollfd fds[4];
+  int count = 0;
+  int masterAt = -1, stderrAt = -1, stdinAt = -1, pidAt = -1;
+  if (masterFd_ >= 0 && !masterClosed_) {
+    masterAt = count;
+    fds[count++] = {masterFd_, POLLIN, 0};
+  }
+  if (stderrFd_ >= 0) {
+    stderrAt = count;
+    fds[count++] = {stderrFd_, POLLIN, 0};
+  }
+  if (stdinFd_ >= 0) {
+    stdinAt = count;
+    fds[count++] = {stdinFd_, POLLOUT, 0};
+  }
+  if (pidFd_ >= 0) {
+    pidAt = count;
+    fds[count++] = {pidFd_, POLLIN, 0};
+  }
+  bool tick = running() && pidFd_ < 0;
+  Millis wait = tick ? std::min(timeout, kExitTick) : timeout;
+  if (count == 0 && !tick) return false;
+  int ready = ::poll(fds, static_cast<nfds_t>(count), static_cast<int>(wait.count()));
+  if (ready < 0) return false;
+
+  bool output = false;
+  if (masterAt >= 0 && fds[masterAt].revents) {
+    char buffer[4096];
+    for (;;) {
+      ssize_t n = ::read(masterFd_, buffer, sizeof buffer);
+      if (n > 0) {
+        feed(buffer, static_cast<size_t>(n));
+        output = true;
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n == 0 || errno != EAGAIN) masterClosed_ = true;  // EIO: every slave is closed
+      break;
+    }
+  }
+  if (stderrAt >= 0 && fds[stderrAt].revents) {
+    size_t before = stderr_.size();
+    drainStderr();
+    output = output || stderr_.size() != before;
+  }
+  if (stdinAt >= 0 && fds[stdinAt].revents) {
+    ssize_t n = ::write(stdinFd_, stdinPending_.data(), stdinPending_.size());
+    if (n > 0) stdinPending_.erase(0, static_cast<size_t>(n));
+    if (stdinPending_.empty() || (n < 0 && errno != EAGAIN && errno != EINTR)) closeFd(stdinFd_);
+  }
+  bool exitSeen = (pidAt >= 0 && fds[pidAt].revents) || tick;
+  if (exitSeen && running() && reap(false)) finishAfterExit(kDefaultTimeout);
+  return output;
+}
+
+::testing::AssertionResult PtySession::waitFor(const std::function<bool(const PtySession&)>& ready,
+                                               Millis timeout, std::string_view what) {
+  auto deadline = Clock::now() + timeout;
+  for (;;) {
+    if (ready(*this)) return ::testing::AssertionSuccess();
+    auto now = Clock::now();
+    if (now >= deadline || idle()) break;
+    pump(std::chrono::duration_cast<Millis>(deadline - now));
+  }
+  if (ready(*this)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "timed out after " << timeout.count() << " ms waiting for " << what
+         << (idle() ? " (the program has ended)" : "") << "\n"
+         << dump();
+}
+
+::testing::AssertionResult PtySession::waitForText(std::string_view text, Millis timeout) {
+  std::string what = "text \"" + std::string(text) + "\"";
+  return waitFor([text](const PtySession& s) { return s.screenContains(text); }, timeout, what);
+}
+
+bool PtySession::settle(Millis quiet, Millis timeout) {
+  auto deadline = Clock::now() + timeout;
+  auto lastOutput = Clock::now();
+  for (;;) {
+    auto now = Clock::now();
+    if (now - lastOutput >= quiet || idle()) return true;
+    if (now >= deadline) return false;
+    auto until = std::min(lastOutput + quiet, deadline);
+    if (pump(std::chrono::duration_cast<Millis>(until - now) + Millis{1}))
+      lastOutput = Clock::now();
+  }
+}
+
+void PtySession::type(std::string_view bytes) {
+  auto deadline = Clock::now() + kDefaultTimeout;
+  while (!bytes.empty()) {
+    ssize_t n = ::write(masterFd_, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN) {
+      ADD_FAILURE() << "typing failed: " << std::strerror(errno) << "\n" << dump();
+      return;
+    }
+    if (Clock::now() >= deadline) {
+      ADD_FAILURE() << "the program takes no more input\n" << dump();
+      return;
+    }
+    // The input queue is full: let the program's output flow while it catches up.
+    struct pollfd room = {masterFd_, POLLOUT | POLLIN, 0};
+    ::poll(&room, 1, pollTimeout(deadline));
+    if (room.revents & POLLIN) pump(Millis{0});
+  }
+}
+
+void PtySession::typeLine(std::string_view text) {
+  type(text);
+  type(kEnter);
+}
+
+ExitStatus PtySession::waitExit(Millis timeout) {
+  auto deadline = Clock::now() + timeout;
+  while (!idle() && Clock::now() < deadline) {
+    pump(std::chrono::duration_cast<Millis>(deadline - Clock::now()));
+  }
+  return status_;
+}
+
+void PtySession::kill(int signal) {
+  if (running()) ::kill(pid_, signal);
+}
+
+struct termios PtySession::termiosNow() const {
+  struct termios now = termiosAtExit_;
+  if (running() && slaveFd_ >= 0) ::tcgetattr(slaveFd_, &now);
+  return now;
+}
+
+std::optional<ProcessUsage> PtySession::usage() const {
+  if (!running()) return std::nullopt;
+  std::ifstream statFile("/proc/" + std::to_string(pid_) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(statFile)), std::istreambuf_iterator<char>());
+  size_t afterName = stat.rfind(')');
+  if (afterName == std::string::npos) return std::nullopt;
+  // Fields after the name start at field 3 (state); utime and stime are fields 14 and 15.
+  std::istringstream fields(stat.substr(afterName + 1));
+  std::string field;
+  unsigned long long utime = 0, stime = 0;
+  for (int index = 3; index <= 15 && fields >> field; ++index) {
+    if (index == 14) utime = std::stoull(field);
+    if (index == 15) stime = std::stoull(field);
+  }
+  ProcessUsage usage;
+  usage.cpuSeconds =
+      static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+  std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with("VmRSS:")) usage.rssKb = std::stol(line.substr(6));
+    if (line.starts_with("VmHWM:")) usage.peakRssKb = std::stol(line.substr(6));
+  }
+  return usage;
+}
+
+std::u32string PtySession::rowCodePoints(int row) const {
+  std::u32string out;
+  for (int col = 1; col <= cols_; ++col)
+    out += cell(row, col).ch;
+  return out;
+}
+
+std::string PtySession::rowText(int row) const {
+  if (row < 1 || row > rows_) throw std::out_of_range("row " + std::to_string(row));
+  std::string out;
+  for (int col = 0; col < cols_; ++col) {
+    VTermScreenCell raw;
+    vterm_screen_get_cell(screen_, VTermPos{row - 1, col}, &raw);
+    if (raw.chars[0] == 0) {
+      out += ' ';
+      continue;
+    }
+    if (raw.chars[0] == static_cast<uint32_t>(-1)) continue;  // right half of a wide character
+    for (int k = 0; k < VTERM_MAX_CHARS_PER_CELL && raw.chars[k]; ++k)
+      appendUtf8(out, raw.chars[k]);
+  }
+  return out;
+}
+
+VtCell PtySession::cell(int row, int col) const {
+  if (row < 1 || row > rows_ || col < 1 || col > cols_) {
+    throw std::out_of_range("cell " + std::to_string(row) + "," + std::to_string(col));
+  }
+  VTermScreenCell raw;
+  vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &raw);
+  VtCell out;
+  if (raw.chars[0] == static_cast<uint32_t>(-1)) {
+    out.ch = U'\0';
+  } else if (raw.chars[0] != 0) {
+    out.ch = raw.chars[0];
+  }
+  out.fg = colorNumber(raw.fg, true);
+  out.bg = colorNumber(raw.bg, false);
+  out.blink = raw.attrs.blink;
+  out.bold = raw.attrs.bold;
+  out.reverse = raw.attrs.reverse;
+  return out;
+}
+
+std::optional<std::pair<int, int>> PtySession::findText(std::string_view text) const {
+  std::u32string wanted = decodeUtf8(text);
+  for (int row = 1; row <= rows_; ++row) {
+    size_t at = rowCodePoints(row).find(wanted);
+    if (at != std::u32string::npos) return std::pair{row, static_cast<int>(at) + 1};
+  }
+  return std::nullopt;
+}
+
+bool PtySession::screenContains(std::string_view text) const {
+  return findText(text).has_value();
+}
+
+std::pair<int, int> PtySession::cursor() const {
+  VTermPos pos;
+  vterm_state_get_cursorpos(state_, &pos);
+  return {pos.row + 1, pos.col + 1};
+}
+
+std::string PtySession::dump() const {
+  std::ostringstream out;
+  auto [row, col] = cursor();
+  out << "screen " << rows_ << "x" << cols_ << ", cursor " << row << "," << col << " "
+      << (cursorVisible_ ? "visible" : "hidden") << ", " << (altScreen_ ? "alternate" : "main")
+      << " screen, program " << status_ << "\n";
+  for (int r = 1; r <= rows_; ++r) {
+    std::string text = rowText(r);
+    text.erase(text.find_last_not_of(' ') + 1);
+    out << (r < 10 ? " " : "") << r << "|" << text << "\n";
+  }
+  if (!stderr_.empty()) out << "stderr:\n" << stderr_;
+  return out.str();
+}
+
+TempDir::TempDir() {
+  char pattern[] = "/tmp/pk-e2e-XXXXXX";
+  if (!::mkdtemp(pattern)) fail("mkdtemp");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::string TempDir::file(std::string_view name) const {
+  return path_ + "/" + std::string(name);
+}
+
+void TempDir::writeFile(std::string_view name, std::string_view bytes) const {
+  std::ofstream out(file(name), std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + file(name));
+}
+
+std::optional<std::string> TempDir::readFile(std::string_view name) const {
+  std::ifstream in(file(name), std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+}  // namespace pk::e2e

@@ -1,0 +1,218 @@
+// End-to-end test harness: runs a program in a pseudo-terminal and reads its screen through a
+// real terminal emulator (libvterm), with its stderr, exit status, termios and resource use.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+struct VTerm;
+struct VTermScreen;
+struct VTermState;
+
+namespace pk::e2e {
+
+using Millis = std::chrono::milliseconds;
+
+// Generous enough for a sanitizer build on a loaded machine.
+inline constexpr Millis kDefaultTimeout{5000};
+// How long the output must stay quiet for settle() to call the screen finished.
+inline constexpr Millis kQuietPeriod{100};
+
+// Keys as a terminal sends them (the pty's input side).
+inline constexpr std::string_view kEnter = "\r";
+inline constexpr std::string_view kCtrlC = "\x03";
+inline constexpr std::string_view kEscape = "\x1b";
+inline constexpr std::string_view kBackspace = "\x7f";
+inline constexpr std::string_view kLeft = "\x1b[D";
+inline constexpr std::string_view kRight = "\x1b[C";
+inline constexpr std::string_view kUp = "\x1b[A";
+inline constexpr std::string_view kDown = "\x1b[B";
+
+// Colour numbers of a cell are those of the PC palette (0 black, 1 blue, 2 green, 3 cyan, 4 red,
+// 5 magenta, 6 brown, 7 light grey, 8 dark grey ... 14 yellow, 15 white), mapped back from the
+// terminal's 16 ANSI indexes, whether they came as SGR 30-37/90-97 or as 38;5;N with N < 16.
+inline constexpr int kDefaultColor = -1;  // no colour was set (SGR 39/49 or never set)
+inline constexpr int kOtherColor = -2;    // an RGB colour or a 256-colour index above 15
+
+// One screen cell. Bold is reported as such and never turned into a bright colour: many
+// terminals do not, so a program must ask for the bright colour itself.
+struct VtCell {
+  char32_t ch = U' ';  // an empty cell reads as a blank
+  int fg = kDefaultColor;
+  int bg = kDefaultColor;
+  bool blink = false;
+  bool bold = false;
+  bool reverse = false;
+};
+
+// ANSI index 0..15 to PC colour number 0..15 (red and blue swap places); anything else as is.
+int pcColorFromAnsi(int ansiIndex);
+
+struct ExitStatus {
+  bool ended = false;  // false: still running when the wait gave up
+  int code = -1;       // exit code, when it ended by exiting
+  int signal = 0;      // terminating signal, when a signal ended it
+  friend bool operator==(const ExitStatus&, const ExitStatus&) = default;
+};
+ExitStatus exitedWith(int code);
+ExitStatus killedBy(int signal);
+std::ostream& operator<<(std::ostream& out, const ExitStatus& status);
+
+// CPU time and memory of the running process, from /proc.
+struct ProcessUsage {
+  double cpuSeconds = 0;  // user + system time so far
+  long rssKb = 0;         // resident set now (VmRSS)
+  long peakRssKb = 0;     // high-water mark of the resident set (VmHWM)
+};
+
+struct StartOptions {
+  std::string program{};            // path of the executable (not searched in PATH)
+  std::vector<std::string> args{};  // argv[1..]; argv[0] is the program path
+  std::string workDir{};            // working directory; empty: the harness's own
+  // Added to (or replacing in) the harness's own environment, "NAME=value" each.
+  std::vector<std::string> env = {"TERM=xterm-256color"};
+  int rows = 25;
+  int cols = 80;
+  // Written to the pty before the program is executed, so that they wait in its input queue as
+  // keys typed ahead do. They pass the line discipline under the pty's settings at that moment
+  // (by default a fresh pty's cooked mode: echoed, CR turned into NL, Ctrl-C a signal).
+  std::string typedAhead{};
+  // Settings for the pty before anything is written to it; unset: the kernel's defaults.
+  std::optional<struct termios> initialTermios{};
+  // When set, stdin is a pipe that delivers these bytes and then end of file, instead of the
+  // pty; stdout stays on the pty.
+  std::optional<std::string> stdinText{};
+};
+
+// A cooked pty's settings turned raw (cfmakeraw), for StartOptions::initialTermios.
+struct termios rawTermios();
+
+// Compares the settings a program must hand back (iflag, oflag, cflag, lflag, c_cc); the
+// message names every field that differs.
+::testing::AssertionResult sameTermios(const struct termios& before, const struct termios& after);
+
+// One program in a pty of its own. Its stdout (and stdin, unless redirected) is the pty, its
+// stderr a pipe captured here. Everything it writes is fed to a libvterm screen of the same size;
+// the screen's answers to queries (cursor position, device attributes) are written back to the
+// program as a real terminal's would be. Output is read only inside the calls below (the pump),
+// each waiting on poll with a timeout, never spinning. Rows and columns count from 1.
+// Not copyable; the destructor kills (SIGKILL) and reaps a program still running.
+// The harness ignores SIGPIPE in the test process, so that feeding a program that has gone fails
+// as a write instead of killing the tests.
+class PtySession {
+ public:
+  // Starts the program; throws std::runtime_error if the pty, fork or exec fails.
+  explicit PtySession(StartOptions options);
+  // Shorthand: program and arguments, in the harness's working directory.
+  PtySession(std::string program, std::vector<std::string> args);
+  ~PtySession();
+  PtySession(const PtySession&) = delete;
+  PtySession& operator=(const PtySession&) = delete;
+
+  // Screen. rowText is the row in UTF-8, one character per column (trailing blanks kept);
+  // rowCodePoints has one code point per column (0 for the right half of a wide character).
+  int rows() const { return rows_; }
+  int cols() const { return cols_; }
+  std::string rowText(int row) const;
+  std::u32string rowCodePoints(int row) const;
+  VtCell cell(int row, int col) const;
+  bool screenContains(std::string_view text) const;
+  // First (row, column) at which the text starts, searched row by row.
+  std::optional<std::pair<int, int>> findText(std::string_view text) const;
+  std::pair<int, int> cursor() const;  // (row, column)
+  bool cursorVisible() const { return cursorVisible_; }
+  bool altScreen() const { return altScreen_; }
+  // Every row with its number, cursor, modes and the stderr so far: for failure messages.
+  std::string dump() const;
+
+  // Waiting. Each pumps output until its condition holds or the timeout passes; on a timeout the
+  // failure message carries what was awaited and dump().
+  [[nodiscard]] ::testing::AssertionResult waitFor(
+      const std::function<bool(const PtySession&)>& ready, Millis timeout = kDefaultTimeout,
+      std::string_view what = "condition");
+  [[nodiscard]] ::testing::AssertionResult waitForText(std::string_view text,
+                                                       Millis timeout = kDefaultTimeout);
+  // Pumps until no output has come for `quiet`; false if output kept coming until the timeout.
+  bool settle(Millis quiet = kQuietPeriod, Millis timeout = kDefaultTimeout);
+
+  // Input: bytes written to the pty as typed keys.
+  void type(std::string_view bytes);
+  void typeLine(std::string_view text);  // the text, then Enter
+
+  // End. waitExit pumps until the program has exited and its output is all on the screen, then
+  // reaps it; once ended it returns the same status again.
+  ExitStatus waitExit(Millis timeout = kDefaultTimeout);
+  void kill(int signal);
+  bool running() const { return !status_.ended; }
+  pid_t pid() const { return pid_; }
+  const std::string& stderrText() const { return stderr_; }
+
+  // The pty's settings just before the program was executed.
+  const struct termios& termiosAtStart() const { return termiosAtStart_; }
+  // While the program runs: its settings now; once it has ended: as it left them at its exit.
+  struct termios termiosNow() const;
+
+  // CPU and memory of the program while it runs; none once it has ended.
+  std::optional<ProcessUsage> usage() const;
+
+ private:
+  void start(const StartOptions& options);
+  void release();
+  bool pump(Millis timeout);
+  void feed(const char* bytes, size_t length);
+  void drainStderr();
+  void finishAfterExit(Millis timeout);
+  bool reap(bool block);
+  bool idle() const;
+  friend struct VtCallbacks;
+
+  int rows_ = 25;
+  int cols_ = 80;
+  pid_t pid_ = -1;
+  int masterFd_ = -1;
+  int slaveFd_ = -1;   // kept open here so the settings can be read before and after the run
+  int stderrFd_ = -1;  // read end of the program's stderr
+  int stdinFd_ = -1;   // write end of the stdin pipe, while bytes remain to be written
+  int pidFd_ = -1;     // readable when the program exits; -1: poll in short ticks instead
+  bool masterClosed_ = false;  // the program and all it started have let go of the pty
+  std::string stdinPending_;
+  std::string stderr_;
+  VTerm* vt_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+  VTermState* state_ = nullptr;
+  bool cursorVisible_ = true;
+  bool altScreen_ = false;
+  ExitStatus status_;
+  struct termios termiosAtStart_ {};
+  struct termios termiosAtExit_ {};
+};
+
+// A fresh directory under /tmp, removed with everything in it when this goes away.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string file(std::string_view name) const;  // path of a file inside
+  void writeFile(std::string_view name, std::string_view bytes) const;
+  // The file's bytes; none if it does not exist.
+  std::optional<std::string> readFile(std::string_view name) const;
+
+ private:
+  std::string path_;
+};
+
+}  // namespace pk::e2e
