@@ -20,6 +20,7 @@
 #include "console/text_console.hpp"
 #include "log/today_text.hpp"
 #include "log/training_log.hpp"
+#include "tests/unit/scratch_directory.hpp"
 
 namespace pk {
 namespace {
@@ -78,11 +79,6 @@ LocalDate aprilTenth() {
 class ChartDialogue : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_ = std::filesystem::current_path();
-    char pattern[] = "/tmp/pk-chart-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory_ = pattern;
-    ASSERT_EQ(chdir(pattern), 0);
     theConsole() = TextConsole{};
     measureHistory = MeasureHistory{};
     // A date no test charts: an answer that is not empty must not end up on today.
@@ -94,8 +90,6 @@ class ChartDialogue : public ::testing::Test {
     setDateSource(nullptr);
     theConsole() = TextConsole{};
     measureHistory = MeasureHistory{};
-    EXPECT_EQ(chdir(saved_.c_str()), 0);
-    std::filesystem::remove_all(directory_);
   }
 
   static void writeLog(const std::vector<std::pair<DayNumber, DayRecord>>& days) {
@@ -136,8 +130,7 @@ class ChartDialogue : public ::testing::Test {
   KeyScript script_;
 
  private:
-  std::filesystem::path saved_;
-  std::filesystem::path directory_;
+  ScratchDirectory scratch_;
 };
 
 // The miles that give window position k a bar of height k + 1.

@@ -20,6 +20,7 @@
 #include "log/data_entry.hpp"
 #include "log/today_text.hpp"
 #include "log/training_log.hpp"
+#include "tests/unit/scratch_directory.hpp"
 
 namespace pk {
 namespace {
@@ -56,11 +57,6 @@ Bytes fieldsOfDay(int day) {
 class DataEntryTest : public testing::Test {
  protected:
   void SetUp() override {
-    previous_ = fs::current_path();
-    std::string pattern = (fs::temp_directory_path() / "pacekeeper-entry-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    directory_ = pattern;
-    fs::current_path(directory_);
     setDateSource(leapDay);
     // The screen as the main menu leaves it: cleared, and one line end.
     theConsole() = TextConsole{};
@@ -69,9 +65,6 @@ class DataEntryTest : public testing::Test {
   void TearDown() override {
     TrainingLog::close();
     setDateSource(nullptr);
-    fs::current_path(previous_);
-    std::error_code ignored;
-    fs::remove_all(directory_, ignored);
   }
 
   // Each answer typed and ended with Enter, queued before the dialogue starts.
@@ -93,8 +86,7 @@ class DataEntryTest : public testing::Test {
     return {0, 0};
   }
 
-  fs::path previous_;
-  fs::path directory_;
+  ScratchDirectory scratch_;
 };
 
 TEST_F(DataEntryTest, AnswersAreStoredAsMilesWeightTimeFeelAtTheirDay) {

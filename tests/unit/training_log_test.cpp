@@ -34,6 +34,7 @@
 #include "console/text_console.hpp"
 #include "log/system_calls.hpp"
 #include "log/training_log.hpp"
+#include "tests/unit/scratch_directory.hpp"
 
 namespace pk {
 namespace {
@@ -88,24 +89,13 @@ int lowestFreeDescriptor() {
 // Each test runs in a directory of its own, removed afterwards, with the real system calls.
 class TrainingLogTest : public testing::Test {
  protected:
-  void SetUp() override {
-    theConsole() = TextConsole{};
-    previous_ = fs::current_path();
-    std::string pattern = (fs::temp_directory_path() / "pacekeeper-log-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    directory_ = pattern;
-    fs::current_path(directory_);
-  }
+  void SetUp() override { theConsole() = TextConsole{}; }
   void TearDown() override {
     TrainingLog::close();
     setSystemCalls(realSystemCalls());
-    fs::current_path(previous_);
-    std::error_code ignored;
-    fs::remove_all(directory_, ignored);
   }
 
-  fs::path previous_;
-  fs::path directory_;
+  ScratchDirectory scratch_;
 };
 
 TEST_F(TrainingLogTest, MissingLogIsCreatedEmptyWithTheUmaskApplied) {
@@ -263,7 +253,7 @@ TEST_F(TrainingLogTest, ReadOnlyFileIsError75) {
   writeLogBytes({});
   ASSERT_EQ(chmod(kLogFileName, 0444), 0);
   // The ordinary user must reach the file, so that only its own permissions refuse it.
-  ASSERT_EQ(chmod(directory_.c_str(), 0755), 0);
+  ASSERT_EQ(chmod(scratch_.path().c_str(), 0755), 0);
   const Raised raised = errorAsOrdinaryUser(openLog);
   if (raised.first == -1) GTEST_SKIP() << "this process cannot give up its root privileges";
   EXPECT_EQ(raised, (Raised{75, site::kLogOpen}));
@@ -310,7 +300,7 @@ TEST_F(TrainingLogTest, RunningProgramNamedLikeTheLogIsError75) {
 }
 
 TEST_F(TrainingLogTest, RemovedCurrentDirectoryIsError76) {
-  const fs::path gone = directory_ / "gone";
+  const fs::path gone = scratch_.path() / "gone";
   fs::create_directory(gone);
   fs::current_path(gone);
   fs::remove(gone);
