@@ -1,8 +1,6 @@
 // The measure tables and the one checked way in and out of them.
 #include "charts/measure_history.hpp"
 
-#include <cassert>
-
 #include "charts/chart_window.hpp"
 
 namespace pk {
@@ -21,26 +19,22 @@ constexpr bool everyWindowDayInsideTables() {
 }
 static_assert(everyWindowDayInsideTables());
 
-bool insideTables(DayNumber day) {
-  return day >= 0 && day < kHistoryDays;
-}
-
 }  // namespace
 
 MeasureHistory measureHistory;
 
+// Checked in every build, not only with assertions on: a day outside the tables is never read
+// or stored, whatever the calendar is later taught.
 std::int16_t historyValue(const HistoryTable& table, DayNumber day) {
-  assert(insideTables(day));
-  return table[static_cast<std::size_t>(day)];
+  return table.at(static_cast<std::size_t>(day));
 }
 
 void storeHistoryDay(DayNumber day, const DayRecord& record) {
-  assert(insideTables(day));
   const auto entry = static_cast<std::size_t>(day);
-  measureHistory.miles[entry] = record.miles;
-  measureHistory.weight[entry] = record.weight;
-  measureHistory.time[entry] = record.time;
-  measureHistory.feel[entry] = record.feel;
+  measureHistory.miles.at(entry) = record.miles;
+  measureHistory.weight.at(entry) = record.weight;
+  measureHistory.time.at(entry) = record.time;
+  measureHistory.feel.at(entry) = record.feel;
 }
 
 }  // namespace pk
