@@ -1,0 +1,260 @@
+// The real program in a pseudo-terminal: the data-entry dialogue on the screen, the record it
+// leaves in training.log byte by byte, today's date as the default, and the faults that end it.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "calendar/day_number.hpp"
+#include "tests/e2e/pty_session.hpp"
+
+namespace pk::e2e {
+namespace {
+
+constexpr std::string_view kMenuPrompt = "Type first letter of desired function.  ";
+constexpr std::string_view kQuestions[] = {"What is the date for the data (def=today)",
+                                           "How many miles", "How long did it take",
+                                           "How did it feel (scale of 1-10)", "What did you weigh"};
+constexpr std::string_view kFunctions[] = {"E - Enter data",
+                                           "Q - Quit the program",
+                                           "M - three week history plot of miles",
+                                           "W - three week history plot of weight",
+                                           "T - three week history plot of time",
+                                           "H - three week history plot of subjective health"};
+constexpr int kRecordSize = 128;
+
+std::string padded(std::string text) {
+  text.resize(80, ' ');
+  return text;
+}
+
+StartOptions inDirectory(const TempDir& dir) {
+  StartOptions options;
+  options.program = PACEKEEPER_BINARY;
+  options.workDir = dir.path();
+  return options;
+}
+
+// The menu prompt alone on its row, the cursor after it, ready for an answer.
+std::function<bool(const PtySession&)> atMenuPrompt(int row) {
+  return [row](const PtySession& s) {
+    return s.rowText(row) == padded(std::string(kMenuPrompt)) && s.cursor() == std::pair{row, 41};
+  };
+}
+
+// Question i (0 the date) on its row, 2, 4, ..., 10, waiting for its answer after "? ".
+std::function<bool(const PtySession&)> atQuestion(int i) {
+  const std::string prompt = std::string(kQuestions[i]) + "? ";
+  return [prompt, i](const PtySession& s) {
+    const int row = 2 + 2 * i;
+    return s.rowText(row) == padded(prompt) &&
+           s.cursor() == std::pair{row, int(prompt.size()) + 1} && s.cursorVisible();
+  };
+}
+
+// From the menu prompt: the letter, then each answer once its question is asked. Stops after the
+// answers given, so a dialogue cut short can be checked where it stands.
+::testing::AssertionResult answerDialogue(PtySession& s, std::string_view letter,
+                                          const std::vector<std::string>& answers) {
+  s.typeLine(letter);
+  for (std::size_t i = 0; i < answers.size(); ++i) {
+    auto asked = s.waitFor(atQuestion(int(i)), kDefaultTimeout, std::string(kQuestions[i]));
+    if (!asked) return asked;
+    s.typeLine(answers[i]);
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// A whole entry, ending at the menu prompt that follows the function list.
+::testing::AssertionResult enterDay(PtySession& s, const std::vector<std::string>& answers,
+                                    std::string_view letter = "E") {
+  auto answered = answerDialogue(s, letter, answers);
+  if (!answered) return answered;
+  return s.waitFor(atMenuPrompt(22), kDefaultTimeout, "function list below the answers");
+}
+
+// A log holding one record: zeros up to it, the four fields little-endian, zeros after.
+std::string logWith(int day, const std::array<int, 4>& fields) {
+  std::string bytes(std::size_t(day) * kRecordSize, '\0');
+  std::size_t at = std::size_t(day - 1) * kRecordSize;
+  for (int value : fields) {
+    const auto bits = static_cast<unsigned>(value) & 0xFFFFu;
+    bytes[at++] = char(bits & 0xFF);
+    bytes[at++] = char(bits >> 8);
+  }
+  return bytes;
+}
+
+// The whole log compared byte by byte; a difference is named by its day and offset.
+::testing::AssertionResult logIs(const TempDir& dir, const std::string& expected) {
+  const std::optional<std::string> log = dir.readFile("training.log");
+  if (!log) return ::testing::AssertionFailure() << "training.log does not exist";
+  const std::size_t common = std::min(log->size(), expected.size());
+  for (std::size_t at = 0; at < common; ++at) {
+    if ((*log)[at] != expected[at]) {
+      return ::testing::AssertionFailure()
+             << "byte " << at << " (day " << at / kRecordSize + 1 << ", offset " << at % kRecordSize
+             << ") is " << int(static_cast<unsigned char>((*log)[at])) << ", expected "
+             << int(static_cast<unsigned char>(expected[at]));
+    }
+  }
+  if (log->size() != expected.size()) {
+    return ::testing::AssertionFailure()
+           << "the log holds " << log->size() << " bytes, expected " << expected.size();
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// Today's day number as the program computes it: the local date as mm-dd-yyyy.
+int todayDayNumber() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[48];
+  std::snprintf(text, sizeof text, "%02d-%02d-%04d", local.tm_mon + 1, local.tm_mday,
+                local.tm_year + 1900);
+  return pk::dayNumberFromText(text);
+}
+
+void quitCleanly(PtySession& s) {
+  s.typeLine("q");
+  EXPECT_EQ(s.waitExit(), exitedWith(0));
+  EXPECT_EQ(s.stderrText(), "");
+}
+
+class DataEntryE2e : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(session.waitFor(atMenuPrompt(20), kDefaultTimeout, "menu")); }
+  TempDir dir;
+  PtySession session{inDirectory(dir)};
+};
+
+TEST_F(DataEntryE2e, QuestionsOnEveryOtherRowThenTheListBelow) {
+  ASSERT_TRUE(enterDay(session, {"3/15", "5", "45", "7", "160"}, "e"));
+
+  std::vector<std::string> expected(26, padded(""));
+  expected[2] = padded(std::string(kQuestions[0]) + "? 3/15");
+  expected[4] = padded(std::string(kQuestions[1]) + "? 5");
+  expected[6] = padded(std::string(kQuestions[2]) + "? 45");
+  expected[8] = padded(std::string(kQuestions[3]) + "? 7");
+  expected[10] = padded(std::string(kQuestions[4]) + "? 160");
+  expected[13] = padded(std::string(9, ' ') + "Available program functions:");
+  for (int i = 0; i < 6; ++i)
+    expected[std::size_t(15 + i)] = padded(std::string(9, ' ') + std::string(kFunctions[i]));
+  expected[22] = padded(std::string(kMenuPrompt));
+  for (int row = 1; row <= 25; ++row) {
+    ASSERT_EQ(session.rowText(row), expected[std::size_t(row)]) << "row " << row << "\n"
+                                                                << session.dump();
+    for (int column = 1; column <= 80; ++column) {
+      const VtCell cell = session.cell(row, column);
+      ASSERT_EQ(cell.bg, 0) << row << "," << column;
+      if (cell.ch != U' ') {
+        ASSERT_EQ(cell.fg, 2) << row << "," << column;
+      }
+    }
+  }
+  quitCleanly(session);
+}
+
+TEST(DataEntryLogE2e, RecordStoredAtItsDayAndNothingElse) {
+  struct Case {
+    std::vector<std::string> answers;  // date, miles, time, feel, weight
+    int day;
+    std::array<int, 4> stored;  // miles, weight, time, feel
+  };
+  const Case cases[] = {
+      {{"3/15", "5", "45", "7", "160"}, 74, {5, 160, 45, 7}},
+      // Rounding halves to even, a based number, and text that holds no number.
+      {{"1/1", "6.5", "7.5", "abc", "1.5E1"}, 1, {6, 15, 8, 0}},
+      // The extremes, a feel beyond 10, and the highest day the calendar gives.
+      {{"12/99", "-1", "32767", "11", "-32768"}, 433, {-1, -32768, 32767, 11}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answers[0]);
+    TempDir dir;
+    PtySession s(inDirectory(dir));
+    ASSERT_TRUE(s.waitFor(atMenuPrompt(20), kDefaultTimeout, "menu"));
+    ASSERT_TRUE(enterDay(s, c.answers));
+    quitCleanly(s);
+    EXPECT_TRUE(logIs(dir, logWith(c.day, c.stored)));
+  }
+}
+
+TEST(DataEntryLogE2e, EmptyDateTakesToday) {
+  for (const std::string date : {"", "   "}) {
+    SCOPED_TRACE("date answer \"" + date + "\"");
+    TempDir dir;
+    PtySession s(inDirectory(dir));
+    ASSERT_TRUE(s.waitFor(atMenuPrompt(20), kDefaultTimeout, "menu"));
+    const int before = todayDayNumber();
+    ASSERT_TRUE(enterDay(s, {date, "5", "45", "7", "160"}));
+    const int after = todayDayNumber();
+    // The default date text is never shown.
+    EXPECT_EQ(s.rowText(2), padded(std::string(kQuestions[0]) + "? " + date));
+    quitCleanly(s);
+    // A run across midnight may take either day.
+    const auto onBefore = logIs(dir, logWith(before, {5, 160, 45, 7}));
+    EXPECT_TRUE(onBefore || logIs(dir, logWith(after, {5, 160, 45, 7})))
+        << "today is day " << before << ": " << onBefore.message();
+  }
+}
+
+// A second entry that repeats the day of the first and fails must leave the first as it was.
+TEST_F(DataEntryE2e, FailingEntryLeavesEarlierRecordsIntact) {
+  ASSERT_TRUE(enterDay(session, {"3/15", "5", "45", "7", "160"}));
+  ASSERT_TRUE(answerDialogue(session, "E", {"3/15", "6", "40000"}));
+  EXPECT_EQ(session.waitExit(), exitedWith(1));
+  EXPECT_EQ(session.stderrText(), "Error 6  at pgm-ctr: 201 \n");
+  EXPECT_TRUE(logIs(dir, logWith(74, {5, 160, 45, 7})));
+}
+
+// Each fault ends the run at once, before any further question, with the report on stderr once the
+// terminal is handed back; the log is left as it was before the dialogue.
+TEST(DataEntryFaultE2e, FaultEndsTheRunWithItsReport) {
+  struct Case {
+    const char* name;
+    bool logIsDirectory;
+    std::vector<std::string> answers;  // the last one is the one that fails
+    std::string report;
+  };
+  const Case cases[] = {
+      {"miles overflow", false, {"3/15", "40000"}, "Error 6  at pgm-ctr: 201 "},
+      {"weight overflow", false, {"3/15", "5", "45", "7", "1E5"}, "Error 6  at pgm-ctr: 201 "},
+      // Day 0 is refused only when the record is written, after the fourth measure.
+      {"day 0", false, {"1/0", "5", "45", "7", "160"}, "Error 63  at pgm-ctr: 311 "},
+      {"day -9", false, {"1/-9", "5", "45", "7", "160"}, "Error 63  at pgm-ctr: 311 "},
+      // The log is opened before the first question: "E" alone is the last thing typed.
+      {"log is a directory", true, {}, "Error 75  at pgm-ctr: 302 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    if (c.logIsDirectory) {
+      ASSERT_EQ(::mkdir(dir.file("training.log").c_str(), 0755), 0);
+    }
+    PtySession s(inDirectory(dir));
+    ASSERT_TRUE(s.waitFor(atMenuPrompt(20), kDefaultTimeout, "menu"));
+    ASSERT_TRUE(answerDialogue(s, "E", c.answers));
+    EXPECT_EQ(s.waitExit(), exitedWith(1)) << s.dump();
+    EXPECT_EQ(s.stderrText(), c.report + "\n");
+    EXPECT_FALSE(s.altScreen());
+    EXPECT_TRUE(s.cursorVisible());
+    EXPECT_TRUE(sameTermios(s.termiosAtStart(), s.termiosNow()));
+    if (c.logIsDirectory) {
+      EXPECT_TRUE(std::filesystem::is_directory(dir.file("training.log")));
+      EXPECT_TRUE(std::filesystem::is_empty(dir.file("training.log")));
+    } else {
+      EXPECT_TRUE(logIs(dir, ""));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace pk::e2e
