@@ -12,21 +12,13 @@
 #include <vector>
 
 #include "calendar/day_number.hpp"
+#include "tests/e2e/program_screen.hpp"
 #include "tests/e2e/pty_session.hpp"
 
 namespace pk::e2e {
 namespace {
 
-constexpr std::string_view kMenuPrompt = "Type first letter of desired function.  ";
 constexpr std::string_view kEndDatePrompt = "What is the end date for the period (def=today)? ";
-constexpr std::string_view kQuestions[] = {"What is the date for the data (def=today)",
-                                           "How many miles", "How long did it take",
-                                           "How did it feel (scale of 1-10)", "What did you weigh"};
-
-std::string padded(std::string text) {
-  text.resize(80, ' ');
-  return text;
-}
 
 std::string utf8(std::u32string_view text) {
   std::string out;
@@ -45,46 +37,10 @@ std::string utf8(std::u32string_view text) {
   return out;
 }
 
-StartOptions inDirectory(const TempDir& dir) {
-  StartOptions options;
-  options.program = PACEKEEPER_BINARY;
-  options.workDir = dir.path();
-  return options;
-}
-
 // The full menu, with its title, waiting at its prompt on row 20 with nothing typed.
 bool atFullMenu(const PtySession& s) {
   return s.rowText(8) == padded(std::string(24, ' ') + "PACEKEEPERLEDGER PROGRAM") &&
          s.rowText(20) == padded(std::string(kMenuPrompt)) && s.cursor() == std::pair{20, 41};
-}
-
-// One day entered through the program's own dialogue: the five answers, then the list again.
-::testing::AssertionResult enterDay(PtySession& s, const std::array<std::string, 5>& answers) {
-  s.typeLine("E");
-  for (int i = 0; i < 5; ++i) {
-    const std::string prompt = std::string(kQuestions[i]) + "? ";
-    auto asked =
-        s.waitFor([&](const PtySession& p) { return p.rowText(2 + 2 * i) == padded(prompt); },
-                  kDefaultTimeout, prompt);
-    if (!asked) return asked;
-    s.typeLine(answers[std::size_t(i)]);
-  }
-  return s.waitFor(
-      [](const PtySession& p) {
-        return p.rowText(22) == padded(std::string(kMenuPrompt)) && p.cursor() == std::pair{22, 41};
-      },
-      kDefaultTimeout, "menu prompt after the entry");
-}
-
-// Today's day number as the program computes it: the local date as mm-dd-yyyy.
-int todayDayNumber() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[48];
-  std::snprintf(text, sizeof text, "%02d-%02d-%04d", local.tm_mon + 1, local.tm_mday,
-                local.tm_year + 1900);
-  return pk::dayNumberFromText(text);
 }
 
 // What each measure writes left of its axis: the caption down column 6 from row 8, the tick labels
@@ -197,14 +153,6 @@ bool shows(const PtySession& s, const Screen& screen) {
       kDefaultTimeout, "end-date question");
   if (asked) s.type(answerKeys);
   return asked;
-}
-
-void quitCleanly(PtySession& s) {
-  s.typeLine("q");
-  EXPECT_EQ(s.waitExit(), exitedWith(0));
-  EXPECT_EQ(s.stderrText(), "");
-  EXPECT_FALSE(s.altScreen());
-  EXPECT_TRUE(sameTermios(s.termiosAtStart(), s.termiosNow()));
 }
 
 class ChartE2e : public ::testing::Test {

@@ -13,15 +13,12 @@
 #include <vector>
 
 #include "calendar/day_number.hpp"
+#include "tests/e2e/program_screen.hpp"
 #include "tests/e2e/pty_session.hpp"
 
 namespace pk::e2e {
 namespace {
 
-constexpr std::string_view kMenuPrompt = "Type first letter of desired function.  ";
-constexpr std::string_view kQuestions[] = {"What is the date for the data (def=today)",
-                                           "How many miles", "How long did it take",
-                                           "How did it feel (scale of 1-10)", "What did you weigh"};
 constexpr std::string_view kFunctions[] = {"E - Enter data",
                                            "Q - Quit the program",
                                            "M - three week history plot of miles",
@@ -29,56 +26,6 @@ constexpr std::string_view kFunctions[] = {"E - Enter data",
                                            "T - three week history plot of time",
                                            "H - three week history plot of subjective health"};
 constexpr int kRecordSize = 128;
-
-std::string padded(std::string text) {
-  text.resize(80, ' ');
-  return text;
-}
-
-StartOptions inDirectory(const TempDir& dir) {
-  StartOptions options;
-  options.program = PACEKEEPER_BINARY;
-  options.workDir = dir.path();
-  return options;
-}
-
-// The menu prompt alone on its row, the cursor after it, ready for an answer.
-std::function<bool(const PtySession&)> atMenuPrompt(int row) {
-  return [row](const PtySession& s) {
-    return s.rowText(row) == padded(std::string(kMenuPrompt)) && s.cursor() == std::pair{row, 41};
-  };
-}
-
-// Question i (0 the date) on its row, 2, 4, ..., 10, waiting for its answer after "? ".
-std::function<bool(const PtySession&)> atQuestion(int i) {
-  const std::string prompt = std::string(kQuestions[i]) + "? ";
-  return [prompt, i](const PtySession& s) {
-    const int row = 2 + 2 * i;
-    return s.rowText(row) == padded(prompt) &&
-           s.cursor() == std::pair{row, int(prompt.size()) + 1} && s.cursorVisible();
-  };
-}
-
-// From the menu prompt: the letter, then each answer once its question is asked. Stops after the
-// answers given, so a dialogue cut short can be checked where it stands.
-::testing::AssertionResult answerDialogue(PtySession& s, std::string_view letter,
-                                          const std::vector<std::string>& answers) {
-  s.typeLine(letter);
-  for (std::size_t i = 0; i < answers.size(); ++i) {
-    auto asked = s.waitFor(atQuestion(int(i)), kDefaultTimeout, std::string(kQuestions[i]));
-    if (!asked) return asked;
-    s.typeLine(answers[i]);
-  }
-  return ::testing::AssertionSuccess();
-}
-
-// A whole entry, ending at the menu prompt that follows the function list.
-::testing::AssertionResult enterDay(PtySession& s, const std::vector<std::string>& answers,
-                                    std::string_view letter = "E") {
-  auto answered = answerDialogue(s, letter, answers);
-  if (!answered) return answered;
-  return s.waitFor(atMenuPrompt(22), kDefaultTimeout, "function list below the answers");
-}
 
 // A log holding one record: zeros up to it, the four fields little-endian, zeros after.
 std::string logWith(int day, const std::array<int, 4>& fields) {
@@ -110,23 +57,6 @@ std::string logWith(int day, const std::array<int, 4>& fields) {
            << "the log holds " << log->size() << " bytes, expected " << expected.size();
   }
   return ::testing::AssertionSuccess();
-}
-
-// Today's day number as the program computes it: the local date as mm-dd-yyyy.
-int todayDayNumber() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[48];
-  std::snprintf(text, sizeof text, "%02d-%02d-%04d", local.tm_mon + 1, local.tm_mday,
-                local.tm_year + 1900);
-  return pk::dayNumberFromText(text);
-}
-
-void quitCleanly(PtySession& s) {
-  s.typeLine("q");
-  EXPECT_EQ(s.waitExit(), exitedWith(0));
-  EXPECT_EQ(s.stderrText(), "");
 }
 
 class DataEntryE2e : public ::testing::Test {

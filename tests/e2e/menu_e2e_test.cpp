@@ -6,24 +6,11 @@
 
 #include <string>
 
+#include "tests/e2e/program_screen.hpp"
 #include "tests/e2e/pty_session.hpp"
 
 namespace pk::e2e {
 namespace {
-
-constexpr std::string_view kPrompt = "Type first letter of desired function.  ";
-
-std::string trimmed(std::string text) {
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
-
-StartOptions inDirectory(const TempDir& dir) {
-  StartOptions options;
-  options.program = PACEKEEPER_BINARY;
-  options.workDir = dir.path();
-  return options;
-}
 
 // The program at its first prompt, in a directory of its own.
 class MenuE2e : public ::testing::Test {
@@ -32,7 +19,7 @@ class MenuE2e : public ::testing::Test {
 
   static std::function<bool(const PtySession&)> atPrompt(int row) {
     return [row](const PtySession& s) {
-      return s.rowText(row) == std::string(kPrompt) + std::string(40, ' ') &&
+      return s.rowText(row) == std::string(kMenuPrompt) + std::string(40, ' ') &&
              s.cursor() == std::pair{row, 41} && s.cursorVisible();
     };
   }
@@ -63,7 +50,7 @@ TEST_F(MenuE2e, FullMenuLayoutAndColours) {
       {16, 10, "W - three week history plot of weight", 2},
       {17, 10, "T - three week history plot of time", 2},
       {18, 10, "H - three week history plot of subjective health", 2},
-      {20, 1, kPrompt, 2},
+      {20, 1, kMenuPrompt, 2},
   };
   EXPECT_TRUE(session.altScreen());
   for (int row = 1; row <= 25; ++row) {
@@ -91,7 +78,7 @@ TEST_F(MenuE2e, FullMenuLayoutAndColours) {
 TEST_F(MenuE2e, UnknownAnswersMoveThePromptDownThenScroll) {
   session.typeLine("x");
   ASSERT_TRUE(session.waitFor(atPrompt(22), kDefaultTimeout, "prompt on row 22"));
-  EXPECT_EQ(trimmed(session.rowText(20)), std::string(kPrompt) + "x");
+  EXPECT_EQ(trimmed(session.rowText(20)), std::string(kMenuPrompt) + "x");
   EXPECT_EQ(trimmed(session.rowText(21)), "");
   session.typeLine("quit");
   ASSERT_TRUE(session.waitFor(atPrompt(24), kDefaultTimeout, "prompt on row 24"));
@@ -99,12 +86,12 @@ TEST_F(MenuE2e, UnknownAnswersMoveThePromptDownThenScroll) {
   session.typeLine("ee");
   ASSERT_TRUE(session.waitFor(
       [](const PtySession& s) {
-        return trimmed(s.rowText(22)) == std::string(kPrompt) + "ee" &&
-               s.rowText(24).starts_with(kPrompt) && s.cursor() == std::pair{24, 41};
+        return trimmed(s.rowText(22)) == std::string(kMenuPrompt) + "ee" &&
+               s.rowText(24).starts_with(kMenuPrompt) && s.cursor() == std::pair{24, 41};
       },
       kDefaultTimeout, "scrolled prompt"));
   EXPECT_EQ(trimmed(session.rowText(6)), std::string(24, ' ') + "PACEKEEPERLEDGER PROGRAM");
-  EXPECT_EQ(trimmed(session.rowText(20)), std::string(kPrompt) + "quit");
+  EXPECT_EQ(trimmed(session.rowText(20)), std::string(kMenuPrompt) + "quit");
   EXPECT_EQ(trimmed(session.rowText(25)), "");
   session.typeLine("");  // the empty answer selects nothing too
   ASSERT_TRUE(session.waitFor(
@@ -124,7 +111,7 @@ TEST_F(MenuE2e, EditingKeysOnTheScreen) {
   session.type("\x1b[1;5D");  // Ctrl+Left is not Left: ignored
   session.type("\x1bOP");     // F1: ignored
   ASSERT_TRUE(session.waitFor(
-      [](const PtySession& s) { return trimmed(s.rowText(20)) == std::string(kPrompt) + "ax"; },
+      [](const PtySession& s) { return trimmed(s.rowText(20)) == std::string(kMenuPrompt) + "ax"; },
       kDefaultTimeout, "ax typed"));
   EXPECT_EQ(session.cursor(), (std::pair{20, 43}));
   session.type(kEscape);  // a lone Esc: the whole answer erased
@@ -136,14 +123,14 @@ TEST_F(MenuE2e, EditingKeysOnTheScreen) {
 
 TEST_F(MenuE2e, BreakKeyWhileTypingEndsAtOnce) {
   session.type("ab");
-  ASSERT_TRUE(session.waitForText(std::string(kPrompt) + "ab"));
+  ASSERT_TRUE(session.waitForText(std::string(kMenuPrompt) + "ab"));
   session.type(kCtrlC);
   expectCleanExit();
 }
 
 TEST_F(MenuE2e, TerminatingSignalsRestoreTheTerminalAndKeepTheirCause) {
   session.type("ab");
-  ASSERT_TRUE(session.waitForText(std::string(kPrompt) + "ab"));
+  ASSERT_TRUE(session.waitForText(std::string(kMenuPrompt) + "ab"));
   session.kill(SIGTERM);
   EXPECT_EQ(session.waitExit(), killedBy(SIGTERM));
   EXPECT_FALSE(session.altScreen());
