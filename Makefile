@@ -28,11 +28,13 @@ sanitize:
 	cmake --build build/sanitize -j $(JOBS)
 	cd build/sanitize && ctest --output-on-failure -j $(JOBS)
 
+# Prints the benchmark table alone (the build's output only when it fails); fails when a target
+# does not hold.
 bench:
 	@scripts/ensure-deps bench
-	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DPACEKEEPER_TESTS=OFF -DPACEKEEPER_BENCH=ON $(CMAKE_FLAGS) >/dev/null
-	cmake --build build/bench -j $(JOBS)
-	./build/bench/bench/pacekeeper_bench_report
+	@cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DPACEKEEPER_TESTS=OFF -DPACEKEEPER_BENCH=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake --build build/bench -j $(JOBS) >build/bench/build.log 2>&1 || { cat build/bench/build.log; exit 1; }
+	@./build/bench/bench/pacekeeper_bench_report
 
 # Each fuzz target for FUZZ_SECONDS on its committed seed corpus.
 FUZZ_SECONDS ?= 30

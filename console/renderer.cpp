@@ -1,10 +1,58 @@
 // The renderer: of the ways to reach a frame (plain diff, clear first, scroll first) it sends the
-// shortest, then places and shows or hides the cursor.
+// shortest, then places and shows or hides the cursor. The plain diff is made in place; the
+// others are tried on copies only when they can win.
 #include "console/renderer.hpp"
 
 #include <algorithm>
 
+#include "console/cp437.hpp"
+
 namespace pk {
+
+namespace {
+
+bool isBlankGlyph(std::uint8_t code) {
+  return code == ' ' || code == 0 || code == 255;
+}
+
+// The pen to clear with: the background most blanks have, and the colours of the first glyph the
+// frame will then write in it, so that no colour change follows at once; a blank pen when there is
+// no such glyph, which leaves the foreground alone.
+Cell clearingPen(const Screen& target) {
+  int counts[8] = {};
+  int firstGlyph[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+  for (int i = 0; i < kRows * kColumns; ++i) {
+    const Cell& cell = target[static_cast<std::size_t>(i)];
+    if (isBlankGlyph(cell.character)) {
+      ++counts[cell.background];
+    } else if (firstGlyph[cell.background] < 0) {
+      firstGlyph[cell.background] = i;
+    }
+  }
+  const auto background = static_cast<std::uint8_t>(std::max_element(counts, counts + 8) - counts);
+  if (firstGlyph[background] < 0) return Cell{' ', 7, background, false};
+  const Cell& glyph = target[static_cast<std::size_t>(firstGlyph[background])];
+  return Cell{'x', glyph.foreground, background, glyph.blink};
+}
+
+// After a clear every glyph must be sent; whether that alone reaches `limit` bytes.
+bool glyphsReach(const Screen& target, std::size_t limit) {
+  std::size_t bytes = 3;  // the shortest erase
+  for (const Cell& cell : target) {
+    if (!isBlankGlyph(cell.character)) bytes += cp437Utf8(cell.character).size();
+    if (bytes >= limit) return true;
+  }
+  return false;
+}
+
+// Scratch for the frames that are weighed against each other, kept so that a frame neither
+// allocates nor initialises a screen for them.
+std::string plainBytes;
+std::string otherBytes;
+TerminalView candidate;
+TerminalView chosen;
+
+}  // namespace
 
 void Renderer::invalidate() {
   valid_ = false;
@@ -16,52 +64,54 @@ void Renderer::render(TextConsole& model, std::string& out) {
   const int scrolls = model.pendingScrolls();
   model.takeScrolls();
 
-  TerminalView best;
-  std::string bestBytes;
-  bool haveBest = false;
-  auto consider = [&](TerminalView& view, std::string& bytes) {
-    if (!haveBest || bytes.size() < bestBytes.size()) {
-      best = view;
-      bestBytes = std::move(bytes);
-      haveBest = true;
-    }
-  };
-
-  if (valid_) {
-    TerminalView plain = view_;
-    std::string bytes;
-    plain.diff(target, bytes);
-    consider(plain, bytes);
-    if (scrolls > 0 && scrolls < kScrollRows) {
-      TerminalView scrolled = view_;
-      std::string scrollBytes;
-      scrolled.scroll(scrolls, scrollBytes);
-      scrolled.diff(target, scrollBytes);
-      consider(scrolled, scrollBytes);
-    }
-  } else {
+  if (!valid_) {
+    // Nothing on the terminal is known: reset the region (so that line feeds may move the
+    // cursor), clear, and paint.
     view_.forget();
-  }
-  {
-    // Clearing first, in the background most of the frame's blanks have.
-    int counts[8] = {};
-    for (const Cell& cell : target) {
-      if (cell.character == ' ' || cell.character == 0 || cell.character == 255) {
-        ++counts[cell.background & 7];
+    view_.resetRegion(out);
+    view_.clearAll(clearingPen(target), out);
+    view_.diff(target, out);
+  } else {
+    // Scrolling first, by line feeds or by scroll-up: each is weighed with the rest of its frame.
+    bool scrollTried = false;
+    if (scrolls > 0 && scrolls < kScrollRows) {
+      const std::uint8_t background =
+          target[(kScrollRows - 1) * kColumns + kColumns - 1].background;
+      for (const bool lineFeeds : {true, false}) {
+        candidate = view_;
+        plainBytes.clear();
+        candidate.scroll(scrolls, background, lineFeeds, plainBytes);
+        candidate.diff(target, plainBytes);
+        if (!scrollTried || plainBytes.size() < otherBytes.size()) {
+          chosen = candidate;
+          otherBytes.swap(plainBytes);
+          scrollTried = true;
+        }
       }
     }
-    const auto background =
-        static_cast<std::uint8_t>(std::max_element(counts, counts + 8) - counts);
-    TerminalView cleared = view_;
-    std::string bytes;
-    cleared.clearAll(background, bytes);
-    cleared.diff(target, bytes);
-    consider(cleared, bytes);
+    const TerminalView::Head before = view_.head();
+    plainBytes.clear();
+    view_.diff(target, plainBytes);
+    if (scrollTried && otherBytes.size() < plainBytes.size()) {
+      view_ = chosen;
+      plainBytes.swap(otherBytes);
+    }
+    // Clearing first can win only when the glyphs alone cost less than the plain diff.
+    if (plainBytes.size() > 3 && !glyphsReach(target, plainBytes.size())) {
+      candidate.setHead(before);
+      otherBytes.clear();
+      candidate.clearAll(clearingPen(target), otherBytes);
+      candidate.diff(target, otherBytes);
+      if (otherBytes.size() < plainBytes.size()) {
+        view_ = candidate;
+        plainBytes.swap(otherBytes);
+      }
+    }
+    out += plainBytes;
   }
 
-  out += bestBytes;
   if (model.cursorVisible()) {
-    best.move(model.cursorRow(), model.cursorColumn(), out);
+    view_.moveOver(target, model.cursorRow(), model.cursorColumn(), out);
     if (!cursorShown_ || !cursorKnown_) out += "\x1b[?25h";
     cursorShown_ = true;
   } else if (cursorShown_ || !cursorKnown_) {
@@ -69,7 +119,6 @@ void Renderer::render(TextConsole& model, std::string& out) {
     cursorShown_ = false;
   }
   cursorKnown_ = true;
-  view_ = best;
   valid_ = true;
 }
 

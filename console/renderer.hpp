@@ -11,9 +11,10 @@
 
 namespace pk {
 
-// Around a run: the alternate screen, autowrap off (so that writing the cell at row 25, column 80
-// cannot scroll the terminal), cursor hidden; and their undoing.
-inline constexpr std::string_view kEnterFullScreen = "\x1b[?1049h\x1b[?7l\x1b[?25l";
+// Around a run: the alternate screen and autowrap off (so that writing the cell at row 25,
+// column 80 cannot scroll the terminal); and their undoing. The cursor's visibility is sent by
+// the first frame, which always goes out in the same write.
+inline constexpr std::string_view kEnterFullScreen = "\x1b[?1049h\x1b[?7l";
 inline constexpr std::string_view kLeaveFullScreen = "\x1b[r\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
 
 class Renderer {

@@ -1,11 +1,15 @@
-// The terminal's known state and the cheapest bytes that change it.
+// The terminal's known state and the cheapest bytes that change it. Costs are counted, not built:
+// only the chosen bytes are ever written out.
 #include "console/terminal_view.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 #include "console/cp437.hpp"
 
 namespace pk {
+
+static_assert(sizeof(Cell) == 4, "rows are compared and copied as plain bytes");
 
 namespace {
 
@@ -17,28 +21,64 @@ bool isBlankGlyph(std::uint8_t code) {
 }
 
 // Two cells look the same when they show the same glyph in the same colours; a blank shows only
-// its background.
+// its background. Equal bytes, by far the commonest case, are checked first.
+bool sameBytes(const Cell& a, const Cell& b) {
+  return std::memcmp(&a, &b, sizeof(Cell)) == 0;
+}
+
 bool looksSame(const Cell& a, const Cell& b) {
+  if (sameBytes(a, b)) return true;
   const bool blankA = isBlankGlyph(a.character);
   if (blankA != isBlankGlyph(b.character)) return false;
-  if (blankA) return a.background == b.background;
-  return a == b;
+  return blankA && a.background == b.background;
 }
 
 std::string_view glyph(std::uint8_t code) {
   return isBlankGlyph(code) ? " " : cp437Utf8(code);
 }
 
-void appendNumber(std::string& out, int value) {
-  out += std::to_string(value);
+int digits(int value) {
+  return value < 10 ? 1 : value < 100 ? 2 : 3;
 }
 
-// CSI n X, with n left out where it is 1, the sequence's default.
+// CSI n F with n left out where it is 1, the sequence's default.
+int csiCost(int n) {
+  return 3 + (n == 1 ? 0 : digits(n));
+}
+
+void appendNumber(std::string& out, int value) {
+  char text[4];
+  int length = 0;
+  do {
+    text[length++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value > 0);
+  while (length > 0)
+    out += text[--length];
+}
+
 void appendCsi(std::string& out, int n, char final) {
   out += "\x1b[";
   if (n != 1) appendNumber(out, n);
   out += final;
 }
+
+// SGR parameters, joined by semicolons.
+struct SgrParams {
+  char text[16];
+  int length = 0;
+  bool any = false;  // set before the first: a leading empty parameter, which means 0 (reset)
+  void add(int value) {
+    if (any) text[length++] = ';';
+    any = true;
+    if (value >= 10) text[length++] = static_cast<char>('0' + value / 10);
+    text[length++] = static_cast<char>('0' + value % 10);
+  }
+};
+
+// Scratch for the two ways of ending a row, kept so that no frame allocates for them.
+std::string plainTail;
+std::string erasedTail;
 
 }  // namespace
 
@@ -49,226 +89,334 @@ int sgrBackground(int pcColour) {
   return 40 + kAnsiOfPc[pcColour & 7];
 }
 
+// One way to reach a cell: a vertical part, then a horizontal one; or CUP.
+struct TerminalView::Move {
+  enum class Vertical : std::uint8_t { None, Down, Up, LineFeeds, ReverseIndex, ToRow };
+  enum class Horizontal : std::uint8_t {
+    None,
+    Return,
+    Right,
+    Left,
+    Backspaces,
+    ToColumn,
+    ReturnRight
+  };
+  int cost = 0;
+  bool absolute = true;
+  Vertical vertical = Vertical::None;
+  int verticalCount = 0;
+  Horizontal horizontal = Horizontal::None;
+  int horizontalCount = 0;
+};
+
 void TerminalView::forget() {
-  row_ = 0;
-  column_ = 0;
-  penKnown_ = false;
-  scrollBottom_ = -1;  // unknown: set again before it is relied on
+  head_ = Head{};
 }
 
-std::string TerminalView::moveTo(int r, int c) const {
-  std::string best;
-  if (row_ == r && column_ == c) return best;
-  best = "\x1b[";
-  if (r != 1 || c != 1) {
-    appendNumber(best, r);
-    if (c != 1) {
-      best += ';';
-      appendNumber(best, c);
-    }
-  }
-  best += 'H';
-  if (row_ == 0) return best;
+void TerminalView::resetRegion(std::string& out) {
+  out += kResetRegion;
+  head_.scrollBottom = 0;
+  head_.row = 1;
+  head_.column = 1;
+}
 
-  auto consider = [&best](const std::string& candidate) {
-    if (candidate.size() < best.size()) best = candidate;
-  };
-  struct Vertical {
-    std::string bytes;
+TerminalView::Move TerminalView::plan(int r, int c) const {
+  Move best;
+  // CUP, with a row or column of 1 left out: ESC [ H, ESC [ r H, ESC [ ; c H.
+  best.cost = 3 + (r == 1 ? 0 : digits(r)) + (c == 1 ? 0 : 1 + digits(c));
+  if (head_.row == r && head_.column == c) return Move{0, false};
+  if (head_.row == 0) return best;
+
+  struct VerticalWay {
+    Move::Vertical kind;
+    int count;
+    int cost;
     int column;  // where it leaves the cursor; 0 when unknown
   };
-  Vertical verticals[4];
+  VerticalWay ways[4];
   int count = 0;
-  const int down = r - row_;
+  const int down = r - head_.row;
+  const bool regionKnown = head_.scrollBottom >= 0;
   if (down == 0) {
-    verticals[count++] = {"", column_};
+    ways[count++] = {Move::Vertical::None, 0, 0, head_.column};
   } else if (down > 0) {
-    std::string cud;
-    appendCsi(cud, down, 'B');
-    verticals[count++] = {cud, column_};
-    // A line feed at the region's bottom would scroll it; below that row it only moves.
-    if (down <= 3 && scrollBottom_ >= 0 && r <= margin()) {
-      verticals[count++] = {std::string(static_cast<std::size_t>(down), '\n'),
-                            lineFeedReturns_ ? 1 : column_};
+    ways[count++] = {Move::Vertical::Down, down, csiCost(down), head_.column};
+    // A line feed on the region's bottom row would scroll; above it, it only moves.
+    if (down <= 3 && regionKnown && r <= margin()) {
+      ways[count++] = {Move::Vertical::LineFeeds, down, down, lineFeedReturns_ ? 1 : head_.column};
     }
   } else {
-    std::string cuu;
-    appendCsi(cuu, -down, 'A');
-    verticals[count++] = {cuu, column_};
+    ways[count++] = {Move::Vertical::Up, -down, csiCost(-down), head_.column};
+    // Reverse index scrolls only on the region's top row, which is row 1 whenever it is known.
+    if (down == -1 && regionKnown)
+      ways[count++] = {Move::Vertical::ReverseIndex, 1, 2, head_.column};
   }
-  std::string vpa = "\x1b[";
-  appendNumber(vpa, r);
-  vpa += 'd';
-  verticals[count++] = {vpa, column_};
+  if (down != 0) ways[count++] = {Move::Vertical::ToRow, r, 3 + digits(r), head_.column};
 
   for (int i = 0; i < count; ++i) {
-    const Vertical& v = verticals[i];
-    if (v.column == c) consider(v.bytes);
-    if (c == 1) consider(v.bytes + "\r");
-    if (v.column != 0 && c > v.column) {
-      std::string forward = v.bytes;
-      appendCsi(forward, c - v.column, 'C');
-      consider(forward);
-    }
-    if (v.column != 0 && c < v.column) {
-      std::string back = v.bytes;
-      if (v.column - c == 1) {
-        back += '\b';
-      } else {
-        appendCsi(back, v.column - c, 'D');
+    const VerticalWay& way = ways[i];
+    auto consider = [&](Move::Horizontal kind, int n, int cost) {
+      if (way.cost + cost < best.cost) {
+        best = Move{way.cost + cost, false, way.kind, way.count, kind, n};
       }
-      consider(back);
+    };
+    const int from = way.column;
+    if (from == c) consider(Move::Horizontal::None, 0, 0);
+    if (c == 1) consider(Move::Horizontal::Return, 0, 1);
+    if (from != 0 && c > from) consider(Move::Horizontal::Right, c - from, csiCost(c - from));
+    if (from != 0 && c < from) {
+      const int n = from - c;
+      if (n <= 3) consider(Move::Horizontal::Backspaces, n, n);
+      consider(Move::Horizontal::Left, n, csiCost(n));
     }
-    std::string hpa = v.bytes;
-    appendCsi(hpa, c, 'G');
-    consider(hpa);
-    if (c > 1) {
-      std::string returnForward = v.bytes + "\r";
-      appendCsi(returnForward, c - 1, 'C');
-      consider(returnForward);
-    }
+    consider(Move::Horizontal::ToColumn, c, csiCost(c));
+    if (c > 1) consider(Move::Horizontal::ReturnRight, c - 1, 1 + csiCost(c - 1));
   }
   return best;
 }
 
 void TerminalView::move(int r, int c, std::string& out) {
-  out += moveTo(r, c);
-  row_ = r;
-  column_ = c;
+  emit(plan(r, c), r, c, out);
+}
+
+void TerminalView::emit(const Move& way, int r, int c, std::string& out) {
+  if (way.absolute) {
+    out += "\x1b[";
+    if (r != 1) appendNumber(out, r);
+    if (c != 1) {
+      out += ';';
+      appendNumber(out, c);
+    }
+    out += 'H';
+  } else {
+    switch (way.vertical) {
+      case Move::Vertical::None:
+        break;
+      case Move::Vertical::Down:
+        appendCsi(out, way.verticalCount, 'B');
+        break;
+      case Move::Vertical::Up:
+        appendCsi(out, way.verticalCount, 'A');
+        break;
+      case Move::Vertical::LineFeeds:
+        out.append(static_cast<std::size_t>(way.verticalCount), '\n');
+        break;
+      case Move::Vertical::ReverseIndex:
+        out += "\x1bM";
+        break;
+      case Move::Vertical::ToRow:
+        appendCsi(out, way.verticalCount, 'd');
+        break;
+    }
+    switch (way.horizontal) {
+      case Move::Horizontal::None:
+        break;
+      case Move::Horizontal::Return:
+        out += '\r';
+        break;
+      case Move::Horizontal::Right:
+        appendCsi(out, way.horizontalCount, 'C');
+        break;
+      case Move::Horizontal::Left:
+        appendCsi(out, way.horizontalCount, 'D');
+        break;
+      case Move::Horizontal::Backspaces:
+        out.append(static_cast<std::size_t>(way.horizontalCount), '\b');
+        break;
+      case Move::Horizontal::ToColumn:
+        appendCsi(out, way.horizontalCount, 'G');
+        break;
+      case Move::Horizontal::ReturnRight:
+        out += '\r';
+        appendCsi(out, way.horizontalCount, 'C');
+        break;
+    }
+  }
+  head_.row = r;
+  head_.column = c;
+}
+
+void TerminalView::moveOver(const Screen& target, int r, int c, std::string& out) {
+  if (head_.row == r && head_.column == c) return;
+  if (head_.row == r && head_.column != 0 && head_.column < c) {
+    const Cell* want = &target[(r - 1) * kColumns];
+    // Sending the cells between again, if they fit the pen and cost no more than the move.
+    auto fill = [&](int limit) {
+      int bytes = 0;
+      for (int k = head_.column; k < c; ++k) {
+        if (!penFits(want[k - 1])) return false;
+        bytes += static_cast<int>(glyph(want[k - 1].character).size());
+        if (bytes > limit) return false;
+      }
+      for (int k = head_.column; k < c; ++k)
+        out += glyph(want[k - 1].character);
+      head_.column = c;
+      return true;
+    };
+    // No move forward is shorter than three bytes; each cell costs one at least.
+    constexpr int kShortestMove = 3;
+    if (c - head_.column <= kShortestMove && fill(kShortestMove)) return;
+    const Move way = plan(r, c);
+    if (c - head_.column <= way.cost && way.cost > kShortestMove && fill(way.cost)) return;
+    emit(way, r, c, out);
+    return;
+  }
+  emit(plan(r, c), r, c, out);
 }
 
 void TerminalView::penFor(const Cell& cell, std::string& out) {
+  if (penFits(cell)) return;
   const bool blank = isBlankGlyph(cell.character);
-  std::string params;
-  auto add = [&params](int value) {
-    if (!params.empty()) params += ';';
-    appendNumber(params, value);
-  };
-  if (!penKnown_) {
-    add(0);  // a reset first, so that nothing the terminal had set stays
-    if (!blank && cell.blink) add(5);
-    add(sgrForeground(cell.foreground));
-    add(sgrBackground(cell.background));
-    pen_ = {cell.foreground, cell.background, !blank && cell.blink};
-    penKnown_ = true;
-  } else {
-    if (!blank && cell.blink != pen_.blink) {
-      add(cell.blink ? 5 : 25);
-      pen_.blink = cell.blink;
-    }
-    if (!blank && cell.foreground != pen_.foreground) {
-      add(sgrForeground(cell.foreground));
-      pen_.foreground = cell.foreground;
-    }
-    if (cell.background != pen_.background) {
-      add(sgrBackground(cell.background));
-      pen_.background = cell.background;
-    }
+  const bool blink = !blank && cell.blink;
+  // A reset (the empty first parameter) sets everything: the only way when the pen is unknown,
+  // and sometimes shorter than turning blink off besides two colours.
+  SgrParams reset;
+  reset.any = true;
+  if (blink) reset.add(5);
+  reset.add(sgrForeground(cell.foreground));
+  reset.add(sgrBackground(cell.background));
+  SgrParams change;
+  if (head_.penKnown) {
+    if (!blank && cell.blink != head_.blink) change.add(cell.blink ? 5 : 25);
+    if (!blank && cell.foreground != head_.foreground) change.add(sgrForeground(cell.foreground));
+    if (cell.background != head_.background) change.add(sgrBackground(cell.background));
   }
-  if (!params.empty()) out += "\x1b[" + params + "m";
+  out += "\x1b[";
+  if (head_.penKnown && change.length <= reset.length) {
+    out.append(change.text, static_cast<std::size_t>(change.length));
+    if (!blank) {
+      head_.foreground = cell.foreground;
+      head_.blink = cell.blink;
+    }
+  } else {
+    out.append(reset.text, static_cast<std::size_t>(reset.length));
+    head_.foreground = cell.foreground;
+    head_.blink = blink;
+    head_.penKnown = true;
+  }
+  out += 'm';
+  head_.background = cell.background;
 }
 
 bool TerminalView::penFits(const Cell& cell) const {
-  if (!penKnown_ || cell.background != pen_.background) return false;
+  if (!head_.penKnown || cell.background != head_.background) return false;
   if (isBlankGlyph(cell.character)) return true;
-  return cell.foreground == pen_.foreground && cell.blink == pen_.blink;
+  return cell.foreground == head_.foreground && cell.blink == head_.blink;
 }
 
-Cell TerminalView::shownAs(const Cell& cell) const {
-  if (!isBlankGlyph(cell.character)) return cell;
-  return Cell{' ', pen_.foreground, cell.background, false};
-}
-
-void TerminalView::put(int r, int c, const Cell& cell, std::string& out) {
+void TerminalView::put(int c, const Cell& cell, std::string& out) {
   penFor(cell, out);
   out += glyph(cell.character);
-  at(r, c) = shownAs(cell);
   // Autowrap is off: after the last column the cursor stays there; take it as unknown.
-  column_ = c < kColumns ? c + 1 : 0;
+  head_.column = c < kColumns ? c + 1 : 0;
 }
 
-void TerminalView::diffRow(const Screen& target, int r, int from, int blankTail, std::string& out) {
-  auto want = [&](int c) -> const Cell& { return target[(r - 1) * kColumns + (c - 1)]; };
-  for (int c = from; c <= kColumns; ++c) {
-    if (looksSame(at(r, c), want(c))) continue;
-    if (c >= blankTail) {
-      // From here the row is blank in one background: erase to its end, or go on cell by cell,
-      // whichever is shorter.
-      TerminalView erased = *this;
-      std::string eraseBytes;
-      erased.move(r, c, eraseBytes);
-      erased.penFor(want(c), eraseBytes);
-      eraseBytes += "\x1b[K";
-      for (int k = c; k <= kColumns; ++k)
-        erased.at(r, k) = erased.shownAs(want(k));
-      TerminalView plain = *this;
-      std::string plainBytes;
-      plain.diffRow(target, r, c, kColumns + 1, plainBytes);
-      if (eraseBytes.size() < plainBytes.size()) {
-        *this = erased;
-        out += eraseBytes;
-      } else {
-        *this = plain;
-        out += plainBytes;
-      }
-      return;
+namespace {
+
+// Where the row's blank tail starts: the first column from which it is blank, in one background,
+// to its end (81: none). The scan stops at `floor`: a tail starting at or before it is given as
+// `floor`.
+int blankTailStart(const Cell* want, int floor) {
+  const Cell& last = want[kColumns - 1];
+  if (!isBlankGlyph(last.character)) return kColumns + 1;
+  int start = kColumns;
+  while (start > floor) {
+    const Cell& cell = want[start - 2];
+    if (!sameBytes(cell, last) &&
+        !(isBlankGlyph(cell.character) && cell.background == last.background)) {
+      break;
     }
-    // A short run of unchanged cells before this one may cost less sent again than skipped.
-    if (row_ == r && column_ != 0 && column_ < c) {
-      std::string fill;
-      bool fits = true;
-      for (int k = column_; k < c && fits; ++k) {
-        fits = penFits(want(k));
-        fill += glyph(want(k).character);
-      }
-      if (fits && fill.size() <= moveTo(r, c).size()) {
-        out += fill;
-        column_ = c;
-      }
-    }
-    move(r, c, out);
-    put(r, c, want(c), out);
+    --start;
   }
+  return start;
+}
+
+}  // namespace
+
+// Sends the cells of the row from `from` on that look different. With `stopAtBlankTail`, stops
+// at the first such cell from which the row is blank to its end, and returns its column; 0 when
+// the row is done.
+int TerminalView::diffCells(const Cell* shown, const Cell* want, const Screen& target, int r,
+                            int from, bool stopAtBlankTail, std::string& out) {
+  int blankTail = 0;  // found when first needed
+  for (int c = from; c <= kColumns; ++c) {
+    // Two cells at a time over what has not changed at all.
+    while (c < kColumns && std::memcmp(shown + c - 1, want + c - 1, 2 * sizeof(Cell)) == 0)
+      c += 2;
+    if (c > kColumns) break;
+    if (looksSame(shown[c - 1], want[c - 1])) continue;
+    if (stopAtBlankTail && isBlankGlyph(want[c - 1].character)) {
+      if (blankTail == 0) blankTail = blankTailStart(want, c);
+      if (c >= blankTail) return c;
+    }
+    if (head_.row != r || head_.column != c) moveOver(target, r, c, out);
+    put(c, want[c - 1], out);
+  }
+  return 0;
+}
+
+void TerminalView::diffRow(const Screen& target, int r, std::string& out) {
+  const Cell* want = &target[(r - 1) * kColumns];
+  Cell* shown = &cells_[(r - 1) * kColumns];
+  if (std::memcmp(shown, want, sizeof(Cell) * kColumns) == 0) return;
+  const int tail = diffCells(shown, want, target, r, 1, true, out);
+  if (tail != 0) {
+    // Erase to the end of the row, or go on cell by cell, whichever is shorter.
+    const Head before = head_;
+    plainTail.clear();
+    diffCells(shown, want, target, r, tail, false, plainTail);
+    const Head afterPlain = head_;
+    head_ = before;
+    erasedTail.clear();
+    moveOver(target, r, tail, erasedTail);
+    penFor(want[tail - 1], erasedTail);
+    erasedTail += "\x1b[K";
+    if (erasedTail.size() < plainTail.size()) {
+      out += erasedTail;
+    } else {
+      out += plainTail;
+      head_ = afterPlain;
+    }
+  }
+  // What the terminal shows now looks like the row; keeping the row itself lets the next frame
+  // pass over it with one compare.
+  std::memcpy(shown, want, sizeof(Cell) * kColumns);
 }
 
 void TerminalView::diff(const Screen& target, std::string& out) {
-  for (int r = 1; r <= kRows; ++r) {
-    const Cell* row = &target[(r - 1) * kColumns];
-    int blankTail = kColumns + 1;
-    if (isBlankGlyph(row[kColumns - 1].character)) {
-      blankTail = kColumns;
-      while (blankTail > 1 && isBlankGlyph(row[blankTail - 2].character) &&
-             row[blankTail - 2].background == row[kColumns - 1].background) {
-        --blankTail;
-      }
-    }
-    diffRow(target, r, 1, blankTail, out);
-  }
+  for (int r = 1; r <= kRows; ++r)
+    diffRow(target, r, out);
 }
 
-void TerminalView::clearAll(std::uint8_t background, std::string& out) {
-  const Cell blank{' ', 7, background, false};
-  penFor(blank, out);
-  out += "\x1b[2J";
-  std::fill(cells_.begin(), cells_.end(), shownAs(blank));
+void TerminalView::clearAll(const Cell& pen, std::string& out) {
+  penFor(pen, out);
+  // From the home position, erasing to the end is the whole screen and one byte shorter.
+  out += head_.row == 1 && head_.column == 1 ? "\x1b[J" : "\x1b[2J";
+  std::fill(cells_.begin(), cells_.end(), Cell{' ', head_.foreground, pen.background, false});
 }
 
-void TerminalView::scroll(int count, std::string& out) {
-  if (scrollBottom_ != kScrollRows) {
+void TerminalView::scroll(int count, std::uint8_t background, bool lineFeeds, std::string& out) {
+  if (head_.scrollBottom != kScrollRows) {
     out += "\x1b[1;24r";
-    scrollBottom_ = kScrollRows;
-    row_ = 1;  // setting the region homes the cursor
-    column_ = 1;
+    head_.scrollBottom = kScrollRows;
+    head_.row = 1;  // setting the region homes the cursor
+    head_.column = 1;
   }
-  if (!penKnown_) penFor(Cell{' ', 7, 0, false}, out);
-  move(kScrollRows, column_ == 0 ? 1 : column_, out);
-  out.append(static_cast<std::size_t>(count), '\n');
-  if (lineFeedReturns_) column_ = 1;
+  // The terminal fills the rows it scrolls in with the pen's background.
+  if (!head_.penKnown || head_.background != background) {
+    penFor(Cell{' ', head_.penKnown ? head_.foreground : std::uint8_t{7}, background, false}, out);
+  }
+  if (lineFeeds) {
+    move(kScrollRows, head_.column == 0 ? 1 : head_.column, out);
+    out.append(static_cast<std::size_t>(count), '\n');
+    if (lineFeedReturns_) head_.column = 1;
+  } else {
+    appendCsi(out, count, 'S');
+  }
   auto first = cells_.begin();
   std::copy(first + count * kColumns, first + kScrollRows * kColumns, first);
-  // The terminal fills the rows it scrolls in with the pen's background.
   std::fill(first + (kScrollRows - count) * kColumns, first + kScrollRows * kColumns,
-            shownAs(Cell{' ', 7, pen_.background, false}));
+            Cell{' ', head_.foreground, background, false});
 }
 
 }  // namespace pk

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "console/text_console.hpp"
 
@@ -13,43 +14,62 @@ namespace pk {
 int sgrForeground(int pcColour);
 int sgrBackground(int pcColour);
 
+// Resets the scroll region, which also homes the cursor: sent first on a terminal whose state is
+// unknown, so that line feeds may be used for moves.
+inline constexpr std::string_view kResetRegion = "\x1b[r";
+
 class TerminalView {
  public:
-  // Row or column 0: unknown, so the next move is absolute.
-  void forget();
-  // With the terminal's output processing on, a line feed also returns the carriage.
-  void setLineFeedReturns(bool returns) { lineFeedReturns_ = returns; }
-
-  std::string moveTo(int row, int column) const;
-  void move(int row, int column, std::string& out);
-  void diff(const Screen& target, std::string& out);
-  void clearAll(std::uint8_t background, std::string& out);
-  void scroll(int rows, std::string& out);
-
-  int row() const { return row_; }
-  int column() const { return column_; }
-
- private:
-  struct Pen {
+  // The pen, the cursor and the scroll region: everything but the cells.
+  struct Head {
     std::uint8_t foreground = 7;
     std::uint8_t background = 0;
     bool blink = false;
+    bool penKnown = false;
+    int row = 0;  // 0: unknown, so the next move is absolute
+    int column = 0;
+    int scrollBottom = -1;  // -1: unknown; 0: no region; 24 once rows 1 to 24 are the region
   };
 
-  int margin() const { return scrollBottom_ == 0 ? kRows : scrollBottom_; }
+  // Everything unknown.
+  void forget();
+  // Sends kResetRegion: no region, cursor at home.
+  void resetRegion(std::string& out);
+  // With the terminal's output processing on, a line feed also returns the carriage.
+  void setLineFeedReturns(bool returns) { lineFeedReturns_ = returns; }
+
+  const Head& head() const { return head_; }
+  void setHead(const Head& head) { head_ = head; }
+
+  // The cheapest move from the cursor to (row, column).
+  void move(int row, int column, std::string& out);
+  // A move that on the same row may instead send the cells in between again, as `target` has
+  // them (they are unchanged), when that is shorter.
+  void moveOver(const Screen& target, int row, int column, std::string& out);
+
+  // The cells that look different from `target`, row by row.
+  void diff(const Screen& target, std::string& out);
+  // The whole screen blank in `pen`'s background. A non-blank `pen` also sets its colours, for
+  // the glyph that follows; a blank one changes only the background.
+  void clearAll(const Cell& pen, std::string& out);
+  // Rows 1 to 24 up by `rows` (1 to 23), the rows scrolled in blank in `background`: with line
+  // feeds on the region's bottom row (the cursor ends there) or with scroll-up (it stays).
+  void scroll(int rows, std::uint8_t background, bool lineFeeds, std::string& out);
+
+ private:
+  struct Move;
+  Move plan(int row, int column) const;
+  void emit(const Move& way, int row, int column, std::string& out);
+  int margin() const { return head_.scrollBottom <= 0 ? kRows : head_.scrollBottom; }
   void penFor(const Cell& cell, std::string& out);
   bool penFits(const Cell& cell) const;
-  Cell shownAs(const Cell& cell) const;
-  void put(int row, int column, const Cell& cell, std::string& out);
-  Cell& at(int row, int column) { return cells_[(row - 1) * kColumns + (column - 1)]; }
-  void diffRow(const Screen& target, int row, int from, int blankTail, std::string& out);
+  void put(int column, const Cell& cell, std::string& out);
+  int diffCells(const Cell* shown, const Cell* want, const Screen& target, int row, int from,
+                bool stopAtBlankTail, std::string& out);
+  void diffRow(const Screen& target, int row, std::string& out);
 
   Screen cells_{};
-  int row_ = 0;
-  int column_ = 0;
-  bool penKnown_ = false;
-  Pen pen_;
-  int scrollBottom_ = 0;  // 0: no region set; 24 once rows 1 to 24 are the region
+  Head head_;
   bool lineFeedReturns_ = false;
 };
 

@@ -137,6 +137,129 @@ TEST_F(RendererTest, ScrollUsesTheTerminalsScrollRegion) {
   EXPECT_LT(scrolled, 40u);
 }
 
+// The ways the renderer reaches a cell, each where it is the shortest; the terminal's own check
+// (the emulator's cursor) runs for every one.
+TEST_F(RendererTest, CursorMovesTakeTheCheapestForm) {
+  struct Case {
+    int fromRow, fromColumn, toRow, toColumn;
+    std::string_view bytes;
+  };
+  const Case cases[] = {
+      {5, 10, 5, 10, ""},              // none
+      {5, 10, 5, 1, "\r"},             // carriage return
+      {5, 10, 6, 1, "\n\r"},           // line feed and return
+      {5, 10, 7, 10, "\n\n"},          // line feeds keep the column
+      {5, 10, 4, 10, "\x1bM"},         // reverse index, one row up
+      {5, 10, 5, 9, "\b"},             // backspace
+      {5, 10, 5, 20, "\x1b[10C"},      // forward
+      {5, 10, 5, 3, "\x1b[7D"},        // back
+      {5, 10, 20, 10, "\x1b[15B"},     // down, same column
+      {5, 10, 2, 10, "\x1b[3A"},       // up, same column
+      {5, 10, 20, 1, "\x1b[20H"},      // absolute, column 1 left out
+      {5, 10, 1, 1, "\x1b[H"},         // home
+      {5, 10, 20, 70, "\x1b[20;70H"},  // absolute, when nothing relative is shorter
+  };
+  model.setCursorVisible(true);
+  frame();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.bytes));
+    model.placeCursor(c.fromRow, c.fromColumn);
+    frame();
+    model.placeCursor(c.toRow, c.toColumn);
+    std::string bytes;
+    renderer.render(model, bytes);
+    emulator.feed(bytes);
+    emulator.expectShows(model);
+    EXPECT_EQ(bytes, c.bytes);
+  }
+}
+
+// A short stretch of unchanged cells is sent again where that is shorter than moving past it,
+// here the two blanks that end a prompt.
+TEST_F(RendererTest, RewritesShortStretchesInsteadOfMoving) {
+  model.setCursorVisible(true);
+  frame();
+  model.writeText("ab  ");
+  std::string bytes;
+  renderer.render(model, bytes);
+  emulator.feed(bytes);
+  emulator.expectShows(model);
+  EXPECT_EQ(bytes, "ab  ");
+}
+
+// Colours go out only when they change: the same pen sends none, a changed foreground one short
+// SGR, and blanks, whose foreground does not show, none at all.
+TEST_F(RendererTest, ColoursAreSentOnlyWhenTheyChange) {
+  model.setColors(2, 0);
+  model.writeText("green");
+  frame();
+  auto sgrCount = [](const std::string& bytes) {
+    std::size_t count = 0;
+    for (std::size_t at = bytes.find("\x1b["); at != std::string::npos;
+         at = bytes.find("\x1b[", at + 1)) {
+      const std::size_t end = bytes.find_first_not_of("0123456789;", at + 2);
+      if (end != std::string::npos && bytes[end] == 'm') ++count;
+    }
+    return count;
+  };
+  struct Case {
+    int foreground;
+    std::string_view text;
+    std::size_t sgrs;
+    std::string_view sgr;
+  };
+  const Case cases[] = {
+      {2, " more", 0, ""},
+      {10, " light", 1, "\x1b[92m"},
+      {7, "   ", 0, ""},        // blanks in another foreground look the same
+      {26, "!", 1, "\x1b[5m"},  // blinking light green: the pen is still light green
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text));
+    model.setColors(c.foreground, std::nullopt);
+    model.writeText(c.text);
+    std::string bytes;
+    renderer.render(model, bytes);
+    emulator.feed(bytes);
+    emulator.expectShows(model);
+    EXPECT_EQ(sgrCount(bytes), c.sgrs);
+    EXPECT_TRUE(c.sgr.empty() || bytes.find(c.sgr) != std::string::npos) << bytes;
+  }
+}
+
+// Scrolling rows 1 to 24 uses the region and paints only the new rows: a few rows by line feeds
+// on the region's bottom row, many by scroll-up; either way a small part of a repaint.
+TEST_F(RendererTest, ScrolledFramesPaintOnlyWhatIsNew) {
+  struct Case {
+    int rows;
+    std::string_view scroll;
+  };
+  const Case cases[] = {{2, "\x1b[24H\n\n"}, {10, "\x1b[10S"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rows);
+    model.clearScreen();
+    for (int row = 1; row <= kRows; ++row) {
+      model.placeCursor(row, 1);
+      model.writeText("row " + std::to_string(row) + " holds text that a repaint would send again");
+    }
+    frame();
+    model.placeCursor(24, 1);
+    for (int i = 0; i < c.rows; ++i)
+      model.endLine();
+    model.writeText("new");
+    TextConsole copy = model;
+    Renderer fresh;
+    std::string repaint;
+    fresh.render(copy, repaint);
+    std::string bytes;
+    renderer.render(model, bytes);
+    emulator.feed(bytes);
+    emulator.expectShows(model);
+    EXPECT_NE(bytes.find(c.scroll), std::string::npos) << bytes;
+    EXPECT_LT(bytes.size() * 4, repaint.size()) << bytes;
+  }
+}
+
 TEST_F(RendererTest, CodePage437GlyphsAndColours) {
   for (int code = 0; code < 256; ++code) {
     model.setColors(code % 32, code / 32);

@@ -1,0 +1,31 @@
+// The seven measured scenarios: their names, the keys that play them in one run, the fixed date
+// and the log that the chart of scenario 6 reads.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "bench/scripted_run.hpp"
+#include "log/day_record.hpp"
+#include "log/today_text.hpp"
+
+namespace pk {
+
+inline constexpr int kScenarioCount = 7;
+extern const char* const kScenarioNames[kScenarioCount];
+
+// The scenario whose frame is the start-up frame.
+inline constexpr int kStartUpScenario = 1;
+inline constexpr int kScrollScenario = 4;
+
+std::vector<ScriptPart> scenarioScript();
+
+// 15 March 1987: day 74, whose window is days 54 to 74.
+LocalDate scenarioDate();
+inline constexpr int kScenarioEndDay = 74;
+
+// Miles from below to above the scale over the window, so that the chart has bars of many
+// heights and both arrows; `days` records in all.
+std::vector<DayRecord> barsLog(int days);
+
+}  // namespace pk
