@@ -3,6 +3,7 @@
 #include "console/signals.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -67,9 +68,17 @@ void onRecordedSignal(int signo) {
   wake();
 }
 
+// How long a crashing process waits for a terminal that takes no output before it dies anyway.
+constexpr int kCrashWriteWaitMs = 100;
+
 void onCrashSignal(int signo) {
-  // Only async-signal-safe calls: write, tcsetattr, sigaction, raise.
-  if (gOutputFd >= 0 && gRestoreBytes != nullptr) {
+  // Only async-signal-safe calls: poll, write, tcsetattr, sigaction, raise. The poll keeps a
+  // stalled terminal from holding the dying process in a blocked write.
+  struct pollfd output {
+    gOutputFd, POLLOUT, 0
+  };
+  if (gOutputFd >= 0 && gRestoreBytes != nullptr && poll(&output, 1, kCrashWriteWaitMs) > 0 &&
+      (output.revents & POLLOUT) != 0) {
     [[maybe_unused]] const ssize_t ignored = write(gOutputFd, gRestoreBytes, gRestoreLength);
   }
   if (gInputFd >= 0 && gSavedTermios != nullptr) tcsetattr(gInputFd, TCSANOW, gSavedTermios);
@@ -128,7 +137,6 @@ void removeSignalHandlers() {
     setHandler(signo, SIG_DFL, 0);
   for (int signo : kCrashSignals)
     setHandler(signo, SIG_DFL, 0);
-  setHandler(SIGPIPE, SIG_DFL, 0);
   setHandler(SIGXFSZ, SIG_DFL, 0);
   close(gWakeRead);
   close(gWakeWrite);
@@ -154,6 +162,10 @@ SignalEvents takeSignalEvents() {
   events.resized = gResized.exchange(false);
   events.terminate = gTerminate.load();
   return events;
+}
+
+int terminationSignal() {
+  return gTerminate.load();
 }
 
 void suspendSelf() {

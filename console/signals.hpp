@@ -22,12 +22,17 @@ struct SignalEvents {
 // outlive the handlers.
 bool installSignalHandlers(int outputFd, std::string_view restoreBytes, int inputFd,
                            const struct termios* savedTermios);
+// Puts back the default actions, except that SIGPIPE stays ignored: a report written to a
+// stderr whose reader has gone must fail as a write, not kill the process at its very end.
 void removeSignalHandlers();
 
 // The read end of the self-pipe, for poll; -1 when not installed.
 int signalWakeFd();
 // Drains the self-pipe and returns what arrived since the last call.
 SignalEvents takeSignalEvents();
+// The terminating signal that arrived since the handlers were installed, 0 if none; it stays
+// set, also once the handlers are removed, so that the process can still die of it.
+int terminationSignal();
 
 // Stops the process the way SIGTSTP would have without our handler; returns once continued.
 void suspendSelf();

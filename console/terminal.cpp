@@ -6,8 +6,11 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <utility>
+#include <vector>
 
 #include "console/signals.hpp"
 
@@ -71,6 +74,7 @@ void Terminal::releaseTerminal() {
   if (fullScreenShown_) {
     send(kLeaveFullScreen);
     fullScreenShown_ = false;
+    noticeShown_.clear();
   }
   if (rawActive_) {
     tcsetattr(in_, TCSANOW, &saved_);
@@ -127,28 +131,89 @@ void Terminal::readSize() {
 void Terminal::show(TextConsole& console) {
   if (fullScreenShown_) {
     if (rows_ < kRows || columns_ < kColumns) {
-      // Too small for the screen: a notice in its place until the terminal grows.
-      std::string notice = "pacekeeper needs a terminal of 80 x 25; this one is " +
-                           std::to_string(columns_) + " x " + std::to_string(rows_) + ".";
-      if (notice.size() > static_cast<std::size_t>(columns_)) notice.resize(columns_);
-      frame_ += "\x1b[0m\x1b[2J\x1b[H" + notice;
+      // Too small for the screen: a notice in its place until the terminal grows. The model
+      // goes on changing with the keys; the screen is painted whole once there is room.
+      std::string notice = smallTerminalNotice();
+      if (notice != noticeShown_) {
+        frame_ += notice;
+        noticeShown_ = std::move(notice);
+      }
       renderer_.invalidate();
       console.takeScrolls();
     } else {
+      noticeShown_.clear();
       renderer_.render(console, frame_);
     }
   }
   if (!frame_.empty()) send(std::exchange(frame_, {}));
 }
 
+// The notice, its words wrapped to the width, so that both sizes show on any terminal that has
+// room for them at all; the cursor is hidden while it stands.
+std::string Terminal::smallTerminalNotice() const {
+  // A size is one word: its blanks are marked until the lines are made.
+  constexpr char kKeptBlank = '\x01';
+  auto size = [](int columns, int rows) {
+    return std::to_string(columns) + kKeptBlank + 'x' + kKeptBlank + std::to_string(rows);
+  };
+  const std::string text = "pacekeeper needs a terminal of " + size(kColumns, kRows) +
+                           "; this one is " + size(columns_, rows_) + ".";
+  const auto width = static_cast<std::size_t>(columns_);
+  std::vector<std::string> lines{""};
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string_view word(text.data() + start, end - start);
+    if (!lines.back().empty() && lines.back().size() + 1 + word.size() > width)
+      lines.emplace_back();
+    if (!lines.back().empty()) lines.back() += ' ';
+    lines.back() += word;
+    start = end + 1;
+  }
+  std::string out = "\x1b[0m\x1b[?25l\x1b[2J";
+  for (std::size_t i = 0; i < lines.size() && i < static_cast<std::size_t>(rows_); ++i) {
+    std::string line = lines[i].substr(0, width);
+    std::replace(line.begin(), line.end(), kKeptBlank, ' ');
+    out += "\x1b[" + std::to_string(i + 1) + ";1H" + line;
+  }
+  return out;
+}
+
 void Terminal::repaint() {
   renderer_.invalidate();
+  noticeShown_.clear();
   if (lastModel_ != nullptr) show(*lastModel_);
 }
 
+// Once a terminating signal has arrived: whether the terminal takes output within a short wait.
+bool Terminal::writableBeforeTheEnd() {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(kFinalWriteWaitMs);
+  for (;;) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    struct pollfd ready {
+      out_, POLLOUT, 0
+    };
+    const int result = poll(&ready, 1, static_cast<int>(std::max<long long>(left, 0)));
+    if (result > 0) return (ready.revents & POLLOUT) != 0;
+    if (result == 0 || errno != EINTR) return false;
+  }
+}
+
 void Terminal::send(std::string_view bytes) {
+  // Once the program is to end, a terminal that takes no output must not keep it from ending:
+  // small pieces, each only when the terminal has room, and the rest given up when it has none.
+  constexpr std::size_t kFinalPiece = 256;
   while (!bytes.empty() && !outputDead_) {
-    const ssize_t written = write(out_, bytes.data(), bytes.size());
+    const bool ending = terminationSignal() != 0;
+    if (ending && !writableBeforeTheEnd()) {
+      outputDead_ = true;
+      break;
+    }
+    const std::size_t size = ending ? std::min(bytes.size(), kFinalPiece) : bytes.size();
+    const ssize_t written = write(out_, bytes.data(), size);
     if (written > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(written));
     } else if (written < 0 && errno == EINTR) {
@@ -179,7 +244,9 @@ bool Terminal::handleSignals(ConsoleIo::FetchResult& result) {
     readSize();
     repaint();
   } else if (events.resumed) {
-    // Continued after a stop we did not ask for: the shell may have changed the settings.
+    // Continued after a stop we did not ask for: meanwhile the shell may have put back its own
+    // settings and left the alternate screen, so both are taken again.
+    fullScreenShown_ = false;
     takeTerminal();
     readSize();
     repaint();
@@ -197,6 +264,10 @@ ConsoleIo::FetchResult Terminal::fetchKeys(void* context, std::deque<KeyPress>& 
   ConsoleIo::FetchResult result;
   for (;;) {
     if (self->endOfInput_ || self->outputDead_) {
+      // A terminal that went away is often followed by its SIGHUP: that cause comes first.
+      if (self->handleSignals(result) || result.outcome == ConsoleIo::Fetch::Signal) {
+        return result;
+      }
       self->endOfInput_ = true;
       result.outcome =
           queue.size() > before ? ConsoleIo::Fetch::Keys : ConsoleIo::Fetch::EndOfInput;
@@ -212,6 +283,11 @@ ConsoleIo::FetchResult Terminal::fetchKeys(void* context, std::deque<KeyPress>& 
     if (ready < 0 || (fds[1].revents & POLLIN) != 0) {
       if (self->handleSignals(result)) return result;
       if (result.outcome == ConsoleIo::Fetch::Signal) return result;
+    }
+    if (ready > 0 && (fds[0].revents & POLLNVAL) != 0) {
+      // No input at all (a closed descriptor): nothing will ever arrive.
+      self->endOfInput_ = true;
+      continue;
     }
     if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
       char buffer[4096];

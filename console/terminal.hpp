@@ -31,6 +31,9 @@ class Terminal {
 
   // How long a lone Esc waits for the rest of a sequence.
   static constexpr int kEscapeWaitMs = 25;
+  // Once a terminating signal has arrived, how long a write waits for a terminal that takes no
+  // output before the rest of the output is given up.
+  static constexpr int kFinalWriteWaitMs = 200;
 
  private:
   static ConsoleIo::FetchResult fetchKeys(void* context, std::deque<KeyPress>& queue, bool wait);
@@ -43,7 +46,9 @@ class Terminal {
   bool handleSignals(ConsoleIo::FetchResult& result);
   void repaint();
   void show(TextConsole& console);
+  std::string smallTerminalNotice() const;
   void send(std::string_view bytes);
+  bool writableBeforeTheEnd();
   void readSize();
 
   int in_;
@@ -56,6 +61,7 @@ class Terminal {
   bool fullScreenShown_ = false;
   bool outputDead_ = false;
   bool endOfInput_ = false;
+  std::string noticeShown_;  // the notice on the terminal now, if any
   int rows_ = 25;
   int columns_ = 80;
   std::size_t typedBeforeStart_ = 0;

@@ -7,6 +7,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -109,8 +110,39 @@ struct ChildPlan {
   std::vector<char*> envp;
 };
 
+// A command name without a slash, looked up in PATH as a shell would.
+std::string findInPath(const std::string& name) {
+  if (name.find('/') != std::string::npos) return name;
+  const char* path = ::getenv("PATH");
+  std::istringstream dirs(path ? path : "/usr/bin:/bin");
+  std::string dir;
+  while (std::getline(dirs, dir, ':')) {
+    std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return name;
+}
+
+// The words of the wrapper command, when the program under test is to run under one.
+std::vector<std::string> wrapperFor(const std::string& program) {
+  std::vector<std::string> words;
+#ifdef PACEKEEPER_BINARY
+  const char* wrapper = ::getenv(kWrapperVariable);
+  if (wrapper == nullptr || program != PACEKEEPER_BINARY) return words;
+  std::istringstream in(wrapper);
+  std::string word;
+  while (in >> word)
+    words.push_back(word);
+  if (!words.empty()) words.front() = findInPath(words.front());
+#else
+  (void)program;
+#endif
+  return words;
+}
+
 ChildPlan planChild(const StartOptions& options) {
   ChildPlan plan;
+  plan.argStore = wrapperFor(options.program);
   plan.argStore.push_back(options.program);
   plan.argStore.insert(plan.argStore.end(), options.args.begin(), options.args.end());
   for (char** e = environ; *e; ++e)
@@ -130,11 +162,30 @@ ChildPlan planChild(const StartOptions& options) {
   return plan;
 }
 
-// What the child reports through its close-on-exec pipe when it cannot get to the program.
+// What the child reports through its close-on-exec pipe when it cannot get to the program; the
+// shell of a job first reports the job's process id the same way.
 struct ChildFailure {
-  int stage;  // 1 chdir, 2 exec
+  int stage;  // 1 chdir, 2 exec, 3 fork of the job; kJobStarted: `error` is the job's pid
   int error;
 };
+constexpr int kJobStarted = 0;
+
+// The shell of a job: waits for it, then ends as it ended. It never touches the terminal.
+[[noreturn]] void runJobShell(pid_t job) {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGHUP, &ignore, nullptr);
+  int raw = 0;
+  while (::waitpid(job, &raw, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(raw)) ::_exit(WEXITSTATUS(raw));
+  const int signal = WTERMSIG(raw);
+  struct sigaction dflt {};
+  dflt.sa_handler = SIG_DFL;
+  ::sigaction(signal, &dflt, nullptr);
+  ::raise(signal);
+  ::_exit(128 + signal);
+}
 
 [[noreturn]] void childFails(int reportFd, int stage) {
   ChildFailure failure{stage, errno};
@@ -237,8 +288,15 @@ PtySession::~PtySession() {
 
 void PtySession::release() {
   if (pid_ > 0 && running()) {
+    if (programPid_ != pid_) ::kill(programPid_, SIGKILL);
     ::kill(pid_, SIGKILL);
     reap(true);
+  }
+  if (wrapped_) {
+    drainStderr();
+    if (stderr_.find("==" + std::to_string(programPid_) + "==") != std::string::npos) {
+      ADD_FAILURE() << "the wrapper reported on the program:\n" << stderr_;
+    }
   }
   closeFd(masterFd_);
   closeFd(slaveFd_);
@@ -290,11 +348,19 @@ void PtySession::start(const StartOptions& options) {
   if (options.stdinText && ::pipe2(inPipe, O_CLOEXEC) != 0) fail("pipe");
 
   ChildPlan plan = planChild(options);
+  wrapped_ = !wrapperFor(options.program).empty();
   const char* workDir = options.workDir.empty() ? nullptr : options.workDir.c_str();
+  const bool asJob = options.asJob;
 
   pid_ = ::fork();
   if (pid_ < 0) fail("fork");
+  programPid_ = pid_;
   if (pid_ == 0) {
+    // The harness's ends, closed now rather than at exec: the shell of a job never executes,
+    // and a master it kept open would keep the terminal from ever hanging up.
+    ::close(masterFd_);
+    ::close(errPipe[0]);
+    if (inPipe[1] >= 0) ::close(inPipe[1]);
     ::setsid();
     ::ioctl(slaveFd_, TIOCSCTTY, 0);
     ::dup2(inPipe[0] >= 0 ? inPipe[0] : slaveFd_, STDIN_FILENO);
@@ -309,9 +375,33 @@ void PtySession::start(const StartOptions& options) {
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    struct rlimit noCore {};
+    ::setrlimit(RLIMIT_CORE, &noCore);
     if (workDir && ::chdir(workDir) != 0) childFails(report[1], 1);
     ::close(gate[1]);  // else the wait below would never see its end of file
     ::close(report[0]);
+    if (asJob) {
+      const pid_t job = ::fork();
+      if (job < 0) childFails(report[1], 3);
+      if (job > 0) {
+        ::setpgid(job, job);
+        ChildFailure started{kJobStarted, job};
+        ssize_t ignored = ::write(report[1], &started, sizeof started);
+        (void)ignored;
+        ::close(report[1]);
+        ::close(gate[0]);
+        runJobShell(job);
+      }
+      // The job: its own process group, made the terminal's foreground group as a shell does.
+      // Until then it is a background group, for which tcsetpgrp would raise SIGTTOU.
+      ::setpgid(0, 0);
+      sigset_t ttou;
+      sigemptyset(&ttou);
+      sigaddset(&ttou, SIGTTOU);
+      ::sigprocmask(SIG_BLOCK, &ttou, nullptr);
+      ::tcsetpgrp(slaveFd_, ::getpid());
+      ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    }
     char ignored;
     while (::read(gate[0], &ignored, 1) < 0 && errno == EINTR) {
     }
@@ -345,13 +435,19 @@ void PtySession::start(const StartOptions& options) {
 
   ChildFailure failure{};
   ssize_t got;
-  while ((got = ::read(report[0], &failure, sizeof failure)) < 0 && errno == EINTR) {
+  for (;;) {
+    got = ::read(report[0], &failure, sizeof failure);
+    if (got < 0 && errno == EINTR) continue;
+    if (got != static_cast<ssize_t>(sizeof failure) || failure.stage != kJobStarted) break;
+    programPid_ = failure.error;
   }
   ::close(report[0]);
   if (got == static_cast<ssize_t>(sizeof failure)) {
     reap(true);
     errno = failure.error;
-    fail(std::string(failure.stage == 1 ? "chdir " + options.workDir : "exec " + options.program));
+    fail(std::string(failure.stage == 1   ? "chdir " + options.workDir
+                     : failure.stage == 3 ? std::string("fork")
+                                          : "exec " + options.program));
   }
 }
 
@@ -530,7 +626,61 @@ ExitStatus PtySession::waitExit(Millis timeout) {
 }
 
 void PtySession::kill(int signal) {
-  if (running()) ::kill(pid_, signal);
+  if (running()) ::kill(programPid_, signal);
+}
+
+void PtySession::resize(int rows, int cols) {
+  while (pump(Millis{0})) {
+  }
+  vterm_set_size(vt_, rows, cols);
+  rows_ = rows;
+  cols_ = cols;
+  struct winsize size {};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(cols);
+  if (masterFd_ >= 0 && ::ioctl(masterFd_, TIOCSWINSZ, &size) != 0) {
+    ADD_FAILURE() << "resizing the pty failed: " << std::strerror(errno);
+  }
+}
+
+void PtySession::hangUp() {
+  while (pump(Millis{0})) {
+  }
+  closeFd(masterFd_);
+  masterClosed_ = true;
+}
+
+void PtySession::holdOutput(bool held) {
+  if (slaveFd_ < 0 || ::tcflow(slaveFd_, held ? TCOOFF : TCOON) != 0) {
+    ADD_FAILURE() << "tcflow failed: " << std::strerror(errno);
+  }
+}
+
+void PtySession::writeToTerminal(std::string_view bytes) {
+  while (!bytes.empty() && slaveFd_ >= 0) {
+    ssize_t n = ::write(slaveFd_, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<size_t>(n));
+    } else if (n < 0 && errno != EINTR) {
+      ADD_FAILURE() << "writing to the terminal failed: " << std::strerror(errno);
+      return;
+    }
+  }
+  pump(Millis{0});
+}
+
+void PtySession::setTermios(const struct termios& settings) {
+  if (slaveFd_ < 0 || ::tcsetattr(slaveFd_, TCSANOW, &settings) != 0) {
+    ADD_FAILURE() << "tcsetattr failed: " << std::strerror(errno);
+  }
+}
+
+char PtySession::processState() const {
+  std::ifstream statFile("/proc/" + std::to_string(programPid_) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(statFile)), std::istreambuf_iterator<char>());
+  size_t afterName = stat.rfind(')');
+  if (afterName == std::string::npos || afterName + 2 >= stat.size()) return '?';
+  return stat[afterName + 2];
 }
 
 struct termios PtySession::termiosNow() const {
@@ -541,7 +691,7 @@ struct termios PtySession::termiosNow() const {
 
 std::optional<ProcessUsage> PtySession::usage() const {
   if (!running()) return std::nullopt;
-  std::ifstream statFile("/proc/" + std::to_string(pid_) + "/stat");
+  std::ifstream statFile("/proc/" + std::to_string(programPid_) + "/stat");
   std::string stat((std::istreambuf_iterator<char>(statFile)), std::istreambuf_iterator<char>());
   size_t afterName = stat.rfind(')');
   if (afterName == std::string::npos) return std::nullopt;
@@ -556,7 +706,7 @@ std::optional<ProcessUsage> PtySession::usage() const {
   ProcessUsage usage;
   usage.cpuSeconds =
       static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
-  std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+  std::ifstream status("/proc/" + std::to_string(programPid_) + "/status");
   std::string line;
   while (std::getline(status, line)) {
     if (line.starts_with("VmRSS:")) usage.rssKb = std::stol(line.substr(6));

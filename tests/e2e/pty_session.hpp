@@ -93,7 +93,20 @@ struct StartOptions {
   // When set, stdin is a pipe that delivers these bytes and then end of file, instead of the
   // pty; stdout stays on the pty.
   std::optional<std::string> stdinText{};
+  // Run the program as a shell runs a job: in a process group of its own that is the terminal's
+  // foreground group, with a minimal shell as its parent and session leader, which waits for it
+  // and ends with the same status. Only then does Ctrl-Z stop it: the kernel refuses to stop a
+  // process group with no parent in the session (the program alone in its session is one).
+  // The shell ignores SIGHUP, so a hang-up reaches the program only as the terminal's end.
+  bool asJob = false;
 };
+
+// The environment variable naming a command that runs the program under test (the program
+// given as PACEKEEPER_BINARY) in the harness: "valgrind --error-exitcode=99 -q" for instance,
+// split at blanks, searched in PATH. Standard programs that the harness's own tests run are never
+// wrapped. Anything the wrapper reports in valgrind's form (lines that start with "==pid==") on the
+// program's stderr fails the test, even one that never looks at stderr.
+inline constexpr const char* kWrapperVariable = "PACEKEEPER_WRAPPER";
 
 // A cooked pty's settings turned raw (cfmakeraw), for StartOptions::initialTermios.
 struct termios rawTermios();
@@ -107,7 +120,8 @@ struct termios rawTermios();
 // the screen's answers to queries (cursor position, device attributes) are written back to the
 // program as a real terminal's would be. Output is read only inside the calls below (the pump),
 // each waiting on poll with a timeout, never spinning. Rows and columns count from 1.
-// Not copyable; the destructor kills (SIGKILL) and reaps a program still running.
+// Not copyable; the destructor kills (SIGKILL) and reaps a program still running. No core files
+// are written: the child runs with a core size limit of 0.
 // The harness ignores SIGPIPE in the test process, so that feeding a program that has gone fails
 // as a write instead of killing the tests.
 class PtySession {
@@ -150,12 +164,29 @@ class PtySession {
   void type(std::string_view bytes);
   void typeLine(std::string_view text);  // the text, then Enter
 
+  // Faults of the terminal itself.
+  // The window changes size, as when the user drags it: the screen is resized first, then the
+  // pty, which sends SIGWINCH to the foreground process group.
+  void resize(int rows, int cols);
+  // The terminal goes away (its window closed): the pty's master is closed, so the program gets
+  // SIGHUP (as session leader) and its terminal reads end of file and fails writes with EIO. The
+  // screen keeps what it showed; typing is no longer possible.
+  void hangUp();
+  // While held, the terminal takes no output (tcflow TCOOFF): the program's writes block.
+  void holdOutput(bool held);
+  // Bytes written to the terminal by someone else, as a shell does while the program is stopped.
+  void writeToTerminal(std::string_view bytes);
+  // Settings made by someone else, as a shell makes its own while the program is stopped.
+  void setTermios(const struct termios& settings);
+
   // End. waitExit pumps until the program has exited and its output is all on the screen, then
   // reaps it; once ended it returns the same status again.
   ExitStatus waitExit(Millis timeout = kDefaultTimeout);
   void kill(int signal);
   bool running() const { return !status_.ended; }
-  pid_t pid() const { return pid_; }
+  pid_t pid() const { return programPid_; }  // the program's, also when it runs as a job
+  // Its state letter from /proc (R running, S sleeping, T stopped...); '?' once it has gone.
+  char processState() const;
   const std::string& stderrText() const { return stderr_; }
 
   // The pty's settings just before the program was executed.
@@ -179,12 +210,14 @@ class PtySession {
 
   int rows_ = 25;
   int cols_ = 80;
-  pid_t pid_ = -1;
+  pid_t pid_ = -1;         // the child waited for: the program, or the shell of a job
+  pid_t programPid_ = -1;  // the program itself
   int masterFd_ = -1;
-  int slaveFd_ = -1;   // kept open here so the settings can be read before and after the run
-  int stderrFd_ = -1;  // read end of the program's stderr
-  int stdinFd_ = -1;   // write end of the stdin pipe, while bytes remain to be written
-  int pidFd_ = -1;     // readable when the program exits; -1: poll in short ticks instead
+  int slaveFd_ = -1;      // kept open here so the settings can be read before and after the run
+  int stderrFd_ = -1;     // read end of the program's stderr
+  int stdinFd_ = -1;      // write end of the stdin pipe, while bytes remain to be written
+  int pidFd_ = -1;        // readable when the program exits; -1: poll in short ticks instead
+  bool wrapped_ = false;  // the program runs under the wrapper
   bool masterClosed_ = false;  // the program and all it started have let go of the pty
   std::string stdinPending_;
   std::string stderr_;

@@ -1,0 +1,774 @@
+// The program where real terminals and real faults meet it, each fault provoked in a
+// pseudo-terminal: signals, a terminal that stops, shrinks, stalls or goes away, crashes, killed
+// runs and concurrent writers of the log, idle cost and memory over a long run.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/program.hpp"
+#include "console/terminal.hpp"
+#include "tests/e2e/pty_session.hpp"
+
+namespace pk::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::string_view kPrompt = "Type first letter of desired function.  ";
+constexpr std::string_view kTitle = "PACEKEEPERLEDGER PROGRAM";
+constexpr std::string_view kFunctions = "Available program functions:";
+constexpr std::string_view kChartAxis = "JULIAN DAY";
+constexpr std::string_view kCtrlZ = "\x1a";
+constexpr std::string_view kCtrlBackslash = "\x1c";
+
+StartOptions inDirectory(const TempDir& dir) {
+  StartOptions options;
+  options.program = PACEKEEPER_BINARY;
+  options.workDir = dir.path();
+  return options;
+}
+
+// The program started by a shell command that prepares its standard streams or limits; the command
+// ends with `exec "$0"`, so the pid and the exit status are the program's own.
+StartOptions throughShell(const TempDir& dir, const std::string& preparation) {
+  StartOptions options = inDirectory(dir);
+  options.program = "/bin/bash";
+  options.args = {"-c", preparation + "; exec \"$0\"", PACEKEEPER_BINARY};
+  return options;
+}
+
+std::string trimmed(std::string text) {
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+// The menu prompt on `row` with `typed` after it, the cursor visible just behind.
+std::function<bool(const PtySession&)> promptWith(int row, std::string_view typed = "") {
+  const std::string expected = std::string(kPrompt) + std::string(typed);
+  return [row, expected](const PtySession& s) {
+    return s.rowText(row).substr(0, 80) == expected + std::string(80 - expected.size(), ' ') &&
+           s.cursor() == std::pair{row, int(expected.size()) + 1} && s.cursorVisible() &&
+           s.altScreen();
+  };
+}
+
+// The whole first screen of the program: title, list and the prompt on row 20.
+std::function<bool(const PtySession&)> fullMenu(std::string_view typed = "") {
+  auto prompt = promptWith(20, typed);
+  return [prompt](const PtySession& s) {
+    return prompt(s) && s.findText(kTitle) == std::pair{8, 25} &&
+           s.findText(kFunctions) == std::pair{11, 10};
+  };
+}
+
+std::function<bool(const PtySession&)> chartShown() {
+  return [](const PtySession& s) {
+    return s.screenContains(kChartAxis) && !s.cursorVisible() && s.altScreen();
+  };
+}
+
+// Whether the program's VmRSS is its own: not under AddressSanitizer, not under a wrapper.
+bool residentSetIsTheProgramsOwn() {
+#if defined(__SANITIZE_ADDRESS__)
+  return false;
+#else
+  const char* wrapper = ::getenv(kWrapperVariable);
+  return wrapper == nullptr || *wrapper == '\0';
+#endif
+}
+
+std::function<bool(const PtySession&)> stateIs(char state) {
+  return [state](const PtySession& s) { return s.processState() == state; };
+}
+
+// The user's terminal as it was before the program started: main screen, cursor shown, the settings
+// it had.
+void expectHandedBack(const PtySession& s) {
+  EXPECT_FALSE(s.altScreen()) << s.dump();
+  EXPECT_TRUE(s.cursorVisible()) << s.dump();
+  EXPECT_TRUE(sameTermios(s.termiosAtStart(), s.termiosNow()));
+}
+
+bool isRaw(const struct termios& t) {
+  return (t.c_lflag & (ICANON | ECHO)) == 0 && (t.c_lflag & ISIG) != 0;
+}
+
+// A log of twelve records with bytes that no record the program writes would hold (bytes 8 to 127
+// are not zero), so that any write, truncation or rewrite shows.
+std::string prefilledLog() {
+  std::string bytes(12 * 128, '\0');
+  std::uint32_t seed = 12345;
+  for (char& byte : bytes) {
+    seed = seed * 1103515245 + 12345;
+    byte = static_cast<char>(seed >> 16);
+  }
+  return bytes;
+}
+
+// The 8 data bytes of a record: miles, weight, time, feel as little-endian 16-bit values.
+std::string recordBytes(int miles, int weight, int time, int feel) {
+  std::string bytes;
+  for (int value : {miles, weight, time, feel}) {
+    bytes += static_cast<char>(value & 0xFF);
+    bytes += static_cast<char>((value >> 8) & 0xFF);
+  }
+  return bytes;
+}
+
+// The log after a record was written at `day` (1-based) into `log`.
+std::string withRecord(std::string log, int day, const std::string& data) {
+  const std::size_t at = static_cast<std::size_t>(day - 1) * 128;
+  if (log.size() < at + 128) log.resize(at + 128, '\0');
+  std::string record = data + std::string(120, '\0');
+  log.replace(at, 128, record);
+  return log;
+}
+
+// The five answers of a data entry after "e": date, miles, time, feel, weight.
+std::string entryKeys(std::string_view date, int miles, int time, int feel, int weight) {
+  return "e\r" + std::string(date) + "\r" + std::to_string(miles) + "\r" + std::to_string(time) +
+         "\r" + std::to_string(feel) + "\r" + std::to_string(weight) + "\r";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Signals that end the program.
+
+TEST(CitizenSignals, TerminatingSignalsEndThroughTheEndProcedureAndKeepTheirCause) {
+  struct Case {
+    const char* name;
+    int signal;
+    bool typed;  // sent by its key on the terminal rather than by kill
+  } cases[] = {
+      {"SIGTERM", SIGTERM, false},
+      {"SIGHUP", SIGHUP, false},
+      {"SIGQUIT", SIGQUIT, false},
+      {"Ctrl-\\", SIGQUIT, true},
+  };
+  for (const Case& c : cases) {
+    // Once while a line is being typed, once at the chart's key wait with the log open.
+    for (bool atChart : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (atChart ? " at the chart" : " at the prompt"));
+      TempDir dir;
+      const std::string log = prefilledLog();
+      dir.writeFile("training.log", log);
+      PtySession s(inDirectory(dir));
+      ASSERT_TRUE(s.waitFor(fullMenu(), kDefaultTimeout, "menu"));
+      if (atChart) {
+        s.type("m\r3/1\r");
+        ASSERT_TRUE(s.waitFor(chartShown(), kDefaultTimeout, "chart"));
+      } else {
+        s.type("ab");
+        ASSERT_TRUE(s.waitFor(fullMenu("ab"), kDefaultTimeout, "typed"));
+      }
+      if (c.typed) {
+        s.type(kCtrlBackslash);
+      } else {
+        s.kill(c.signal);
+      }
+      EXPECT_EQ(s.waitExit(), killedBy(c.signal));
+      expectHandedBack(s);
+      EXPECT_EQ(s.stderrText(), "") << "no report";
+      EXPECT_EQ(dir.readFile("training.log"), log);
+    }
+  }
+}
+
+// How a program that was the session leader of a terminal that hung up may end: the kernel wakes
+// its read with end of file just before it sends SIGHUP, so it may meet either first. Both lead
+// through the end procedure.
+bool endedByHangUp(const ExitStatus& status) {
+  return status == exitedWith(0) || status == killedBy(SIGHUP);
+}
+
+TEST(CitizenSignals, AHungUpTerminalEndsTheProgramAtOnce) {
+  // As session leader the program also gets SIGHUP; as a shell's job it sees only the terminal's
+  // end (reads at end of file, writes failing with EIO) and ends as at end of input. Either way
+  // it neither hangs nor spins: it is gone within the wait.
+  for (bool asJob : {false, true}) {
+    for (bool atChart : {false, true}) {
+      SCOPED_TRACE(std::string(asJob ? "job" : "session leader") +
+                   (atChart ? ", at the chart" : ", at the prompt"));
+      TempDir dir;
+      StartOptions options = inDirectory(dir);
+      options.asJob = asJob;
+      PtySession s(options);
+      ASSERT_TRUE(s.waitFor(fullMenu(), kDefaultTimeout, "menu"));
+      if (atChart) {
+        s.type("h\r\r");
+        ASSERT_TRUE(s.waitFor(chartShown(), kDefaultTimeout, "chart"));
+      }
+      const auto before = std::chrono::steady_clock::now();
+      s.hangUp();
+      const ExitStatus status = s.waitExit();
+      if (asJob) {
+        EXPECT_EQ(status, exitedWith(0));
+      } else {
+        EXPECT_PRED1(endedByHangUp, status);
+      }
+      EXPECT_LT(std::chrono::steady_clock::now() - before, 2s);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Stopping and continuing.
+
+TEST(CitizenSuspend, CtrlZStopsLikeAJobAndContinuingRepaintsTheScreen) {
+  TempDir dir;
+  StartOptions options = inDirectory(dir);
+  options.asJob = true;
+  PtySession s(options);
+  ASSERT_TRUE(s.waitFor(fullMenu(), kDefaultTimeout, "menu"));
+  s.type("ab");
+  ASSERT_TRUE(s.waitFor(fullMenu("ab"), kDefaultTimeout, "typed"));
+
+  // At the prompt, a line being typed: the cursor comes back with it.
+  s.type(kCtrlZ);
+  ASSERT_TRUE(s.waitFor(stateIs('T'), kDefaultTimeout, "stopped"));
+  ASSERT_TRUE(s.waitFor([](const PtySession& p) { return !p.altScreen(); }, kDefaultTimeout,
+                        "main screen"));
+  expectHandedBack(s);
+  s.writeToTerminal("\n[1]+  Stopped                 pacekeeper\n$ fg\n");
+  s.kill(SIGCONT);
+  ASSERT_TRUE(s.waitFor(fullMenu("ab"), kDefaultTimeout, "repainted menu"));
+  EXPECT_TRUE(isRaw(s.termiosNow()));
+  EXPECT_FALSE(s.screenContains("Stopped")) << s.dump();
+  s.type("c");  // keys reach the line again
+  ASSERT_TRUE(s.waitFor(fullMenu("abc"), kDefaultTimeout, "typed after resume"));
+
+  // At the chart's key wait the cursor stays hidden.
+  s.type("\x1b");  // Esc erases the answer
+  s.typeLine("w");
+  ASSERT_TRUE(s.waitForText("What is the end date for the period (def=today)? "));
+  s.typeLine("2/10");
+  ASSERT_TRUE(s.waitFor(chartShown(), kDefaultTimeout, "chart"));
+  std::vector<std::string> chart;
+  for (int row = 1; row <= 25; ++row)
+    chart.push_back(s.rowText(row));
+  s.type(kCtrlZ);
+  ASSERT_TRUE(s.waitFor(stateIs('T'), kDefaultTimeout, "stopped at the chart"));
+  ASSERT_TRUE(s.waitFor([](const PtySession& p) { return !p.altScreen(); }, kDefaultTimeout,
+                        "main screen"));
+  expectHandedBack(s);
+  s.writeToTerminal("$ fg\n");
+  s.kill(SIGCONT);
+  ASSERT_TRUE(s.waitFor(
+      [&chart](const PtySession& p) {
+        for (int row = 1; row <= 25; ++row) {
+          if (p.rowText(row) != chart[row - 1]) return false;
+        }
+        return p.altScreen() && !p.cursorVisible();
+      },
+      kDefaultTimeout, "the same chart again, cursor hidden"));
+  s.type(" ");  // the key the chart waits for
+  ASSERT_TRUE(s.waitFor(fullMenu(), kDefaultTimeout, "menu after the chart"));
+  s.typeLine("q");
+  EXPECT_EQ(s.waitExit(), exitedWith(0));
+  expectHandedBack(s);
+}
+
+TEST(CitizenSuspend, ContinuedAfterAStopItCouldNotSeeItTakesTheTerminalBack) {
+  // SIGSTOP cannot be caught: the shell may have reset the terminal meanwhile.
+  TempDir dir;
+  PtySession s(inDirectory(dir));
+  ASSERT_TRUE(s.waitFor(fullMenu(), kDefaultTimeout, "menu"));
+  s.type("xy");
+  ASSERT_TRUE(s.waitFor(fullMenu("xy"), kDefaultTimeout, "typed"));
+  s.kill(SIGSTOP);
+  ASSERT_TRUE(s.waitFor(stateIs('T'), kDefaultTimeout, "stopped"));
+  // What a shell does to the terminal while the job is stopped: its own settings, the main screen,
+  // its output; and stray bytes on the screen.
+  s.setTermios(s.termiosAtStart());
+  s.writeToTerminal("\x1b[?1049l\x1b[?7h\x1b[?25h$ stray output\r\n");
+  s.kill(SIGCONT);
+  ASSERT_TRUE(s.waitFor(fullMenu("xy"), kDefaultTimeout, "repainted menu"));
+  EXPECT_FALSE(s.screenContains("stray")) << s.dump();
+  EXPECT_TRUE(isRaw(s.termiosNow())) << "the settings are the program's again";
+  s.type("\x1bq\r");
+  EXPECT_EQ(s.waitExit(), exitedWith(0));
+  expectHandedBack(s);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Window sizes.
+
+TEST(CitizenResize, ALargerTerminalShowsTheScreenAtTheTopLeftAndTheRestBlank) {
+  TempDir dir;
+  StartOptions options = inDirectory(dir);
+  options.rows = 30;
+  options.cols = 100;
+  PtySession s(options);
+  ASSERT_TRUE(s.waitFor(fullMenu(), kDefaultTimeout, "menu on 100 x 30"));
+  std::vector<std::string> screen;
+  for (int row = 1; row <= 25; ++row)
+    screen.push_back(s.rowText(row).substr(0, 80));
+  s.writeToTerminal("\x1b[3;3HJUNK\x1b[28;90HJUNK\x1b[12;85HJUNK");
+  s.resize(40, 120);
+  ASSERT_TRUE(s.waitFor(
+      [&screen](const PtySession& p) {
+        for (int row = 1; row <= p.rows(); ++row) {
+          const std::string text = p.rowText(row);
+          const std::string left = row <= 25 ? screen[row - 1] : std::string(80, ' ');
+          if (text != left + std::string(40, ' ')) return false;
+        }
+        return p.cursor() == std::pair{20, 41};
+      },
+      kDefaultTimeout, "the 80 x 25 screen at the top left of 120 x 40, the rest blank"));
+  s.typeLine("q");
+  EXPECT_EQ(s.waitExit(), exitedWith(0));
+  expectHandedBack(s);
+}
+
+TEST(CitizenResize, ASmallTerminalShowsANoticeAndKeysStillWork) {
+  TempDir dir;
+  PtySession s(inDirectory(dir));
+  ASSERT_TRUE(s.waitFor(fullMenu(), kDefaultTimeout, "menu"));
+  auto notice = [](int cols, int rows) {
+    const std::string has = std::to_string(cols) + " x " + std::to_string(rows);
+    return [has](const PtySession& p) {
+      std::string all;
+      for (int row = 1; row <= p.rows(); ++row)
+        all += trimmed(p.rowText(row)) + " ";
+      return all.find("80 x 25") != std::string::npos && all.find(has) != std::string::npos &&
+             all.find("PACEKEEPERLEDGER") == std::string::npos && !p.cursorVisible();
+    };
+  };
+  struct Size {
+    int rows, cols;
+  } small[] = {{20, 60}, {24, 80}, {25, 79}, {10, 16}};
+  for (const Size& size : small) {
+    SCOPED_TRACE(std::to_string(size.cols) + " x " + std::to_string(size.rows));
+    s.resize(size.rows, size.cols);
+    ASSERT_TRUE(s.waitFor(notice(size.cols, size.rows), kDefaultTimeout, "notice"));
+  }
+  s.typeLine("x");  // answered while the notice is shown
+  s.resize(25, 80);
+  ASSERT_TRUE(s.waitFor(promptWith(22), kDefaultTimeout, "full screen again"));
+  EXPECT_EQ(trimmed(s.rowText(20)), std::string(kPrompt) + "x");
+  EXPECT_EQ(s.findText(kTitle), (std::pair{8, 25}));
+  // Quitting while small ends as always.
+  s.resize(12, 40);
+  ASSERT_TRUE(s.waitFor(notice(40, 12), kDefaultTimeout, "notice"));
+  s.typeLine("q");
+  EXPECT_EQ(s.waitExit(), exitedWith(0));
+  expectHandedBack(s);
+}
+
+TEST(CitizenResize, EveryResizeRepaintsTheWholeScreen) {
+  TempDir dir;
+  PtySession s(inDirectory(dir));
+  ASSERT_TRUE(s.waitFor(fullMenu(), kDefaultTimeout, "menu"));
+  s.type("m\r\r");
+  ASSERT_TRUE(s.waitFor(chartShown(), kDefaultTimeout, "chart"));
+  std::vector<std::string> chart;
+  for (int row = 1; row <= 25; ++row)
+    chart.push_back(s.rowText(row));
+  for (int round = 0; round < 3; ++round) {
+    s.writeToTerminal("\x1b[2J\x1b[5;5Hgarbage");
+    s.resize(26 + round % 2 * 4, 80);
+    ASSERT_TRUE(s.waitFor(
+        [&chart](const PtySession& p) {
+          for (int row = 1; row <= 25; ++row) {
+            if (p.rowText(row) != chart[row - 1]) return false;
+          }
+          return !p.screenContains("garbage");
+        },
+        kDefaultTimeout, "chart repainted"));
+  }
+  s.type(" ");
+  ASSERT_TRUE(s.waitFor(fullMenu(), kDefaultTimeout, "menu"));
+  s.typeLine("q");
+  EXPECT_EQ(s.waitExit(), exitedWith(0));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Crashes.
+
+TEST(CitizenCrash, CrashSignalsPutTheTerminalBackAndDieOfTheSignal) {
+  for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+    SCOPED_TRACE(::strsignal(signal));
+    TempDir dir;
+    PtySession s(inDirectory(dir));
+    ASSERT_TRUE(s.waitFor(fullMenu(), kDefaultTimeout, "menu"));
+    s.type("ab");
+    ASSERT_TRUE(s.waitFor(fullMenu("ab"), kDefaultTimeout, "typed"));
+    ASSERT_TRUE(isRaw(s.termiosNow()));
+    s.kill(signal);
+    EXPECT_EQ(s.waitExit(), killedBy(signal));
+    expectHandedBack(s);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Output.
+
+TEST(CitizenOutput, WritesSurviveInterruptionsAndPartialWrites) {
+  TempDir dir;
+  PtySession s(inDirectory(dir));
+  ASSERT_TRUE(s.waitFor(fullMenu(), kDefaultTimeout, "menu"));
+  // A terminal that takes nothing: every write blocks, and each signal interrupts it.
+  s.holdOutput(true);
+  s.type("ab");
+  std::this_thread::sleep_for(50ms);
+  for (int i = 0; i < 20; ++i) {
+    s.kill(SIGWINCH);
+    std::this_thread::sleep_for(2ms);
+  }
+  s.holdOutput(false);
+  ASSERT_TRUE(s.waitFor(fullMenu("ab"), kDefaultTimeout, "menu after the stall"));
+  // A terminal that reads nothing for a while: its buffer fills in the middle of a frame, so writes
+  // return part done when a signal arrives. Each SIGWINCH repaints the whole screen.
+  std::string typed = "ab";
+  for (int i = 0; i < 120; ++i) {
+    s.kill(SIGWINCH);
+    if (i % 6 == 0) {
+      const char key = static_cast<char>('c' + i % 20);
+      typed += key;
+      s.type(std::string(1, key));
+    }
+    std::this_thread::sleep_for(1ms);
+  }
+  ASSERT_TRUE(s.waitFor(fullMenu(typed), 2 * kDefaultTimeout, "menu after the flood"));
+  // The same at a chart, whose repaints are larger: the buffer fills within a few dozen.
+  s.type("\x1bm\r\r");
+  ASSERT_TRUE(s.waitFor(chartShown(), kDefaultTimeout, "chart"));
+  std::vector<std::string> chart;
+  for (int row = 1; row <= 25; ++row)
+    chart.push_back(s.rowText(row));
+  for (int i = 0; i < 200; ++i) {
+    s.kill(SIGWINCH);
+    std::this_thread::sleep_for(1ms);
+  }
+  ASSERT_TRUE(s.waitFor(
+      [&chart](const PtySession& p) {
+        for (int row = 1; row <= 25; ++row) {
+          if (p.rowText(row) != chart[row - 1]) return false;
+        }
+        return true;
+      },
+      2 * kDefaultTimeout, "the chart after the flood"));
+  s.type(" ");
+  ASSERT_TRUE(s.waitFor(fullMenu(), kDefaultTimeout, "menu"));
+  s.type("q\r");
+  EXPECT_EQ(s.waitExit(), exitedWith(0));
+  expectHandedBack(s);
+}
+
+TEST(CitizenOutput, ASignalEndsItEvenWhileTheTerminalTakesNoOutput) {
+  for (int signal : {SIGTERM, SIGSEGV}) {
+    SCOPED_TRACE(::strsignal(signal));
+    TempDir dir;
+    PtySession s(inDirectory(dir));
+    ASSERT_TRUE(s.waitFor(fullMenu(), kDefaultTimeout, "menu"));
+    s.holdOutput(true);
+    s.type("a");  // its echo blocks
+    std::this_thread::sleep_for(100ms);
+    const auto before = std::chrono::steady_clock::now();
+    s.kill(signal);
+    EXPECT_EQ(s.waitExit(), killedBy(signal));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 2s);
+    EXPECT_TRUE(sameTermios(s.termiosAtStart(), s.termiosNow()));
+  }
+}
+
+TEST(CitizenOutput, OutputToAPipeWithNoReaderDoesNotKillIt) {
+  // stdout to a pipe whose reader has gone: writes fail with EPIPE instead of SIGPIPE; with nothing
+  // to show on, the program ends as at end of input and hands the terminal back.
+  TempDir dir;
+  PtySession s(throughShell(dir, "exec > >(exec true); sleep 0.2"));
+  EXPECT_EQ(s.waitExit(), exitedWith(0));
+  EXPECT_TRUE(sameTermios(s.termiosAtStart(), s.termiosNow()));
+  EXPECT_EQ(s.stderrText(), "");
+}
+
+TEST(CitizenOutput, AReportToAPipeWithNoReaderDoesNotKillIt) {
+  // The report goes to stderr after the terminal is handed back; its reader has gone.
+  TempDir dir;
+  // A log that cannot be opened.
+  ::mkdir(dir.file("training.log").c_str(), 0755);
+  PtySession s(throughShell(dir, "exec 2> >(exec true); sleep 0.2"));
+  ASSERT_TRUE(s.waitFor(fullMenu(), kDefaultTimeout, "menu"));
+  s.typeLine("e");
+  EXPECT_EQ(s.waitExit(), exitedWith(kStatusRunTimeError));
+  expectHandedBack(s);
+}
+
+TEST(CitizenOutput, ClosedStandardStreamsNeitherSpinNorReachTheLog) {
+  {
+    // No stdin at all: nothing to read, so it ends at once.
+    TempDir dir;
+    PtySession s(throughShell(dir, "exec 0<&-"));
+    EXPECT_EQ(s.waitExit(), exitedWith(0));
+  }
+  {
+    // No stderr: the log must not take its place, or a report would land in it.
+    TempDir dir;
+    const std::string log = prefilledLog();
+    dir.writeFile("training.log", log);
+    PtySession s(throughShell(dir, "exec 2>&-"));
+    ASSERT_TRUE(s.waitFor(fullMenu(), kDefaultTimeout, "menu"));
+    s.type(entryKeys("1/-9", 1, 2, 3, 4));  // day -9: refused at the write
+    EXPECT_EQ(s.waitExit(), exitedWith(kStatusRunTimeError));
+    EXPECT_EQ(dir.readFile("training.log"), log);
+    expectHandedBack(s);
+  }
+}
+
+TEST(CitizenOutput, AnInputThatIsNoDescriptorEndsInsteadOfSpinning) {
+  // The program itself opens /dev/null on a closed stdin; the terminal layer still must not spin
+  // on a descriptor that poll calls invalid. In a child, so that a spin can be stopped.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int output = ::open("/dev/null", O_WRONLY);
+    Terminal terminal(1000, output);  // no descriptor 1000 is open
+    terminal.start();
+    std::deque<KeyPress> queue;
+    const ConsoleIo io = terminal.io();
+    const ConsoleIo::FetchResult result = io.fetchKeys(io.context, queue, true);
+    terminal.restore();
+    ::_exit(result.outcome == ConsoleIo::Fetch::EndOfInput ? 0 : 1);
+  }
+  int raw = 0;
+  pid_t got = 0;
+  for (int tick = 0; tick < 200 && got == 0; ++tick) {
+    std::this_thread::sleep_for(10ms);
+    got = ::waitpid(child, &raw, WNOHANG);
+  }
+  if (got == 0) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &raw, 0);
+    FAIL() << "a wait for keys on an invalid descriptor never returned";
+  }
+  EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << "not the end of input";
+}
+
+// ---------------------------------------------------------------------------------------------
+// The log's data.
+
+TEST(CitizenData, ACompletedEntrySurvivesKillNineAndAnUnfinishedOneLeavesNoTrace) {
+  TempDir dir;
+  const std::string log = prefilledLog();
+  dir.writeFile("training.log", log);
+  {
+    PtySession s(inDirectory(dir));
+    ASSERT_TRUE(s.waitFor(fullMenu(), kDefaultTimeout, "menu"));
+    s.type(entryKeys("1/5", 12, 95, 7, 151));
+    // The list comes back only after the record was written and synced.
+    ASSERT_TRUE(s.waitFor(
+        [](const PtySession& p) {
+          auto at = p.findText(kFunctions);
+          return at && at->first > 11 && p.screenContains(kPrompt);
+        },
+        kDefaultTimeout, "the list below the dialogue"));
+    s.kill(SIGKILL);
+    EXPECT_EQ(s.waitExit(), killedBy(SIGKILL));
+  }
+  const std::string written = withRecord(log, 5, recordBytes(12, 151, 95, 7));
+  EXPECT_EQ(dir.readFile("training.log"), written);
+  {
+    // Killed before the last answer: the file as it was, byte for byte.
+    PtySession s(inDirectory(dir));
+    ASSERT_TRUE(s.waitFor(fullMenu(), kDefaultTimeout, "menu"));
+    s.type("e\r1/6\r1\r2\r3\r150");
+    ASSERT_TRUE(s.waitForText("What did you weigh? 150"));
+    s.kill(SIGKILL);
+    EXPECT_EQ(s.waitExit(), killedBy(SIGKILL));
+  }
+  EXPECT_EQ(dir.readFile("training.log"), written);
+}
+
+TEST(CitizenData, TwoProgramsWritingDifferentDaysOfOneLogKeepBothRecords) {
+  TempDir dir;  // no log yet: both programs find it missing and create it
+  PtySession a(inDirectory(dir));
+  PtySession b(inDirectory(dir));
+  ASSERT_TRUE(a.waitFor(fullMenu(), kDefaultTimeout, "menu a"));
+  ASSERT_TRUE(b.waitFor(fullMenu(), kDefaultTimeout, "menu b"));
+  const std::string answersA[] = {"e", "2/1", "3", "25", "6", "160"};
+  const std::string answersB[] = {"e", "2/3", "9", "70", "8", "158"};
+  for (int i = 0; i < 6; ++i) {
+    a.typeLine(answersA[i]);
+    ASSERT_TRUE(a.settle());
+    b.typeLine(answersB[i]);
+    ASSERT_TRUE(b.settle());
+  }
+  for (PtySession* s : {&a, &b}) {
+    ASSERT_TRUE(s->waitFor([](const PtySession& p) { return p.findText(kFunctions).has_value(); },
+                           kDefaultTimeout, "list after the entry"));
+    s->typeLine("q");
+    EXPECT_EQ(s->waitExit(), exitedWith(0));
+  }
+  std::string expected = withRecord("", 32, recordBytes(3, 160, 25, 6));
+  expected = withRecord(expected, 34, recordBytes(9, 158, 70, 8));
+  EXPECT_EQ(dir.readFile("training.log"), expected);
+}
+
+TEST(CitizenData, AFailureInAnyDialogueLeavesEveryRecordIntact) {
+  const ExitStatus runTimeError = exitedWith(kStatusRunTimeError);
+  struct Case {
+    const char* name;
+    std::string preparation;  // a shell command before the program; empty: none
+    std::string keys;         // typed at the first prompt
+    std::string awaited;      // on the screen before the fault
+    std::function<void(PtySession&)> fault;
+    ExitStatus expected;
+    bool hangUp = false;  // exit status 0 is as good: see endedByHangUp
+  };
+  auto nothing = [](PtySession&) {};
+  auto send = [](int signal) { return [signal](PtySession& s) { s.kill(signal); }; };
+  const std::string beforeWeight = "e\r1/5\r1\r2\r3\r";
+  const Case cases[] = {
+      {"a measure out of range", "", "e\r1/5\r40000\r", "", nothing, runTimeError},
+      {"a date before January 1st", "", entryKeys("1/-9", 1, 2, 3, 4), "", nothing, runTimeError},
+      {"a write beyond the file size limit", "ulimit -f 2", entryKeys("3/1", 1, 2, 3, 4), "",
+       nothing, runTimeError},
+      {"the break key in an answer", "", beforeWeight + "15", "weigh? 15",
+       [](PtySession& s) { s.type(kCtrlC); }, exitedWith(0)},
+      {"SIGTERM in an answer", "", beforeWeight, "weigh? ", send(SIGTERM), killedBy(SIGTERM)},
+      {"a hang-up in an answer", "", beforeWeight, "weigh? ", [](PtySession& s) { s.hangUp(); },
+       killedBy(SIGHUP), true},
+      {"kill -9 in an answer", "", beforeWeight + "15", "weigh? 15", send(SIGKILL),
+       killedBy(SIGKILL)},
+      {"a crash in an answer", "", beforeWeight, "weigh? ", send(SIGSEGV), killedBy(SIGSEGV)},
+      {"the break key at the chart", "", "m\r1/12\r", std::string(kChartAxis),
+       [](PtySession& s) {
+         s.type(kCtrlC);
+         s.type(" ");
+       },
+       exitedWith(0)},
+      {"SIGTERM at the chart", "", "t\r1/12\r", std::string(kChartAxis), send(SIGTERM),
+       killedBy(SIGTERM)},
+  };
+  const std::string log = prefilledLog();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.writeFile("training.log", log);
+    PtySession s(c.preparation.empty() ? inDirectory(dir) : throughShell(dir, c.preparation));
+    ASSERT_TRUE(s.waitFor(fullMenu(), kDefaultTimeout, "menu"));
+    s.type(c.keys);
+    if (!c.awaited.empty()) {
+      ASSERT_TRUE(s.waitForText(c.awaited));
+    }
+    c.fault(s);
+    const ExitStatus status = s.waitExit();
+    if (c.hangUp) {
+      EXPECT_PRED1(endedByHangUp, status);
+    } else {
+      EXPECT_EQ(status, c.expected);
+    }
+    EXPECT_EQ(dir.readFile("training.log"), log);
+  }
+  {
+    // Input that ends in the middle of an entry.
+    TempDir dir;
+    dir.writeFile("training.log", log);
+    StartOptions options = inDirectory(dir);
+    options.stdinText = beforeWeight + "15";
+    PtySession s(options);
+    EXPECT_EQ(s.waitExit(), exitedWith(0));
+    EXPECT_EQ(dir.readFile("training.log"), log);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Resources.
+
+TEST(CitizenResources, WaitingAtAPromptOrAtTheChartCostsNoCpuTime) {
+  TempDir dir;
+  PtySession prompt(inDirectory(dir));
+  PtySession chart(inDirectory(dir));
+  ASSERT_TRUE(prompt.waitFor(fullMenu(), kDefaultTimeout, "menu"));
+  // A lone Esc on the way: its short wait must end.
+  prompt.type("ab\x1b");
+  prompt.type("cd");
+  ASSERT_TRUE(prompt.waitFor(fullMenu("cd"), kDefaultTimeout, "typed"));
+  ASSERT_TRUE(chart.waitFor(fullMenu(), kDefaultTimeout, "menu"));
+  chart.type("m\r\r");
+  ASSERT_TRUE(chart.waitFor(chartShown(), kDefaultTimeout, "chart"));
+  std::this_thread::sleep_for(200ms);  // let the start-up's own work finish
+  const auto promptBefore = prompt.usage();
+  const auto chartBefore = chart.usage();
+  ASSERT_TRUE(promptBefore && chartBefore);
+  std::this_thread::sleep_for(10s);
+  const auto promptAfter = prompt.usage();
+  const auto chartAfter = chart.usage();
+  ASSERT_TRUE(promptAfter && chartAfter);
+  // A clock tick (10 ms) is the smallest amount that shows.
+  EXPECT_LT(promptAfter->cpuSeconds - promptBefore->cpuSeconds, 0.011);
+  EXPECT_LT(chartAfter->cpuSeconds - chartBefore->cpuSeconds, 0.011);
+  prompt.type(kCtrlC);
+  chart.type(kCtrlC);
+  chart.type(" ");
+  EXPECT_EQ(prompt.waitExit(), exitedWith(0));
+  EXPECT_EQ(chart.waitExit(), exitedWith(0));
+}
+
+TEST(CitizenResources, AThousandMenuCyclesRunInConstantMemory) {
+  TempDir dir;
+  PtySession s(inDirectory(dir));
+  ASSERT_TRUE(s.waitFor(fullMenu(), kDefaultTimeout, "menu"));
+  // One cycle: an entry, the list below it, a chart of that day, the key that ends the chart and
+  // the full menu again; each screen is waited for, so that every one of them is drawn.
+  const char* charts[] = {"m", "t", "w", "h"};
+  constexpr int kCycles = 1000;
+  constexpr int kWarmUp = 100;
+  auto listAfterEntry = [](const PtySession& p) {
+    auto at = p.findText(kFunctions);
+    return at && at->first > 11 && promptWith(p.cursor().first)(p);
+  };
+  std::string log;
+  long rssAfterWarmUp = 0;
+  for (int cycle = 0; cycle < kCycles; ++cycle) {
+    SCOPED_TRACE("cycle " + std::to_string(cycle));
+    const int day = cycle % 365 + 1;
+    const int month = (day - 1) / 28 % 12 + 1;
+    const int dayOfMonth = (day - 1) % 28 + 1;
+    const std::string date = std::to_string(month) + "/" + std::to_string(dayOfMonth);
+    const int miles = cycle % 60, time = cycle % 180, feel = cycle % 10, weight = 150 + cycle % 20;
+    s.type(entryKeys(date, miles, time, feel, weight));
+    ASSERT_TRUE(s.waitFor(listAfterEntry, kDefaultTimeout, "list after the entry"));
+    s.typeLine(std::string(charts[cycle % 4]));
+    s.typeLine(date);
+    ASSERT_TRUE(s.waitFor(chartShown(), kDefaultTimeout, "chart"));
+    s.type(" ");
+    ASSERT_TRUE(s.waitFor(fullMenu(), kDefaultTimeout, "menu"));
+    constexpr int kDaysBefore[] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+    log = withRecord(log, kDaysBefore[month - 1] + dayOfMonth,
+                     recordBytes(miles, weight, time, feel));
+    if (cycle + 1 == kWarmUp) {
+      const auto usage = s.usage();
+      ASSERT_TRUE(usage);
+      rssAfterWarmUp = usage->rssKb;
+    }
+  }
+  const auto usage = s.usage();
+  ASSERT_TRUE(usage);
+  s.typeLine("q");
+  EXPECT_EQ(s.waitExit(), exitedWith(0));
+  EXPECT_EQ(s.stderrText(), "");
+  EXPECT_EQ(dir.readFile("training.log"), log) << "every entry was written";
+  RecordProperty("VmRSSkBAfterWarmUp", std::to_string(rssAfterWarmUp));
+  RecordProperty("VmRSSkBAtTheEnd", std::to_string(usage->rssKb));
+  // A few pages of growth are the allocator's own; anything kept per screen or per dialogue,
+  // nine hundred times over, is more. Under a sanitizer or a wrapper the resident set is theirs
+  // (AddressSanitizer keeps freed memory in quarantine): there their leak check at the exit
+  // speaks instead, on stderr.
+  if (!residentSetIsTheProgramsOwn()) return;
+  EXPECT_LT(usage->rssKb - rssAfterWarmUp, 256)
+      << "VmRSS " << rssAfterWarmUp << " kB after " << kWarmUp << " cycles, " << usage->rssKb
+      << " kB after " << kCycles;
+}
+
+}  // namespace
+}  // namespace pk::e2e
