@@ -17,6 +17,7 @@
 
 #include "app/program.hpp"
 #include "console/terminal.hpp"
+#include "tests/e2e/program_screen.hpp"
 #include "tests/e2e/pty_session.hpp"
 
 namespace pk::e2e {
@@ -24,19 +25,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::string_view kPrompt = "Type first letter of desired function.  ";
 constexpr std::string_view kTitle = "PACEKEEPERLEDGER PROGRAM";
 constexpr std::string_view kFunctions = "Available program functions:";
 constexpr std::string_view kChartAxis = "JULIAN DAY";
 constexpr std::string_view kCtrlZ = "\x1a";
 constexpr std::string_view kCtrlBackslash = "\x1c";
-
-StartOptions inDirectory(const TempDir& dir) {
-  StartOptions options;
-  options.program = PACEKEEPER_BINARY;
-  options.workDir = dir.path();
-  return options;
-}
 
 // The program started by a shell command that prepares its standard streams or limits; the command
 // ends with `exec "$0"`, so the pid and the exit status are the program's own.
@@ -47,14 +40,9 @@ StartOptions throughShell(const TempDir& dir, const std::string& preparation) {
   return options;
 }
 
-std::string trimmed(std::string text) {
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
-
 // The menu prompt on `row` with `typed` after it, the cursor visible just behind.
 std::function<bool(const PtySession&)> promptWith(int row, std::string_view typed = "") {
-  const std::string expected = std::string(kPrompt) + std::string(typed);
+  const std::string expected = std::string(kMenuPrompt) + std::string(typed);
   return [row, expected](const PtySession& s) {
     return s.rowText(row).substr(0, 80) == expected + std::string(80 - expected.size(), ' ') &&
            s.cursor() == std::pair{row, int(expected.size()) + 1} && s.cursorVisible() &&
@@ -354,7 +342,7 @@ TEST(CitizenResize, ASmallTerminalShowsANoticeAndKeysStillWork) {
   s.typeLine("x");  // answered while the notice is shown
   s.resize(25, 80);
   ASSERT_TRUE(s.waitFor(promptWith(22), kDefaultTimeout, "full screen again"));
-  EXPECT_EQ(trimmed(s.rowText(20)), std::string(kPrompt) + "x");
+  EXPECT_EQ(trimmed(s.rowText(20)), std::string(kMenuPrompt) + "x");
   EXPECT_EQ(s.findText(kTitle), (std::pair{8, 25}));
   // Quitting while small ends as always.
   s.resize(12, 40);
@@ -568,7 +556,7 @@ TEST(CitizenData, ACompletedEntrySurvivesKillNineAndAnUnfinishedOneLeavesNoTrace
     ASSERT_TRUE(s.waitFor(
         [](const PtySession& p) {
           auto at = p.findText(kFunctions);
-          return at && at->first > 11 && p.screenContains(kPrompt);
+          return at && at->first > 11 && p.screenContains(kMenuPrompt);
         },
         kDefaultTimeout, "the list below the dialogue"));
     s.kill(SIGKILL);
