@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -265,6 +266,39 @@ TEST(PtyHarness, RunsInATempDirWithTheEnvironmentPassedThrough) {
     EXPECT_EQ(dir.readFile("missing"), std::nullopt);
   }
   EXPECT_FALSE(std::filesystem::exists(where));
+}
+
+}  // namespace
+}  // namespace pk::e2e
+
+namespace pk::e2e {
+namespace {
+
+TEST(PtyHarness, ResizeReachesTheProgram) {
+  // The new size reaches the program with SIGWINCH, through the pty.
+  PtySession s = shell("trap 'stty size; exit 0' WINCH; echo ready; while :; do sleep 0.05; done");
+  ASSERT_TRUE(s.waitForText("ready"));
+  s.resize(30, 100);
+  ASSERT_EQ(s.waitExit(), exitedWith(0)) << s.dump();
+  EXPECT_TRUE(s.screenContains("30 100")) << s.dump();
+  EXPECT_EQ(s.rows(), 30);
+  EXPECT_EQ(s.cols(), 100);
+}
+
+TEST(PtyHarness, SeesAStoppedProcessAndHangsUp) {
+  // Stopped and continued, as the kernel reports it.
+  PtySession sleeper = shell("echo ready; exec sleep 30");
+  ASSERT_TRUE(sleeper.waitForText("ready"));
+  sleeper.kill(SIGSTOP);
+  ASSERT_TRUE(sleeper.waitFor([](const PtySession& p) { return p.processState() == 'T'; }));
+  sleeper.kill(SIGCONT);
+  ASSERT_TRUE(sleeper.waitFor([](const PtySession& p) { return p.processState() != 'T'; }));
+
+  // A hang-up ends a session leader that takes no care of it.
+  sleeper.hangUp();
+  const auto hungUp = std::chrono::steady_clock::now();
+  EXPECT_EQ(sleeper.waitExit(), killedBy(SIGHUP));
+  EXPECT_LT(std::chrono::steady_clock::now() - hungUp, std::chrono::seconds(2));
 }
 
 }  // namespace

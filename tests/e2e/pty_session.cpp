@@ -498,6 +498,8 @@ bool PtySession::idle() const {
   return status_.ended && masterClosed_ && stderrFd_ < 0;
 }
 
+constexpr Millis kConditionTick{20};
+
 bool PtySession::pump(Millis timeout) {
   pollfd fds[4];
   int count = 0;
@@ -561,7 +563,9 @@ bool PtySession::pump(Millis timeout) {
     if (ready(*this)) return ::testing::AssertionSuccess();
     auto now = Clock::now();
     if (now >= deadline || idle()) break;
-    pump(std::chrono::duration_cast<Millis>(deadline - now));
+    // Woken by output, or after a short tick for conditions that no output announces (a
+    // process state, a file).
+    pump(std::min(std::chrono::duration_cast<Millis>(deadline - now), kConditionTick));
   }
   if (ready(*this)) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure()
