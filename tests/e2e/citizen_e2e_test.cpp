@@ -59,6 +59,14 @@ std::function<bool(const PtySession&)> fullMenu(std::string_view typed = "") {
   };
 }
 
+// The program's 25 rows as the terminal shows them.
+std::vector<std::string> rowsOf(const PtySession& s) {
+  std::vector<std::string> rows;
+  for (int row = 1; row <= 25; ++row)
+    rows.push_back(s.rowText(row));
+  return rows;
+}
+
 std::function<bool(const PtySession&)> chartShown() {
   return [](const PtySession& s) {
     return s.screenContains(kChartAxis) && !s.cursorVisible() && s.altScreen();
@@ -240,9 +248,7 @@ TEST(CitizenSuspend, CtrlZStopsLikeAJobAndContinuingRepaintsTheScreen) {
   ASSERT_TRUE(s.waitForText("What is the end date for the period (def=today)? "));
   s.typeLine("2/10");
   ASSERT_TRUE(s.waitFor(chartShown(), kDefaultTimeout, "chart"));
-  std::vector<std::string> chart;
-  for (int row = 1; row <= 25; ++row)
-    chart.push_back(s.rowText(row));
+  const std::vector<std::string> chart = rowsOf(s);
   s.type(kCtrlZ);
   ASSERT_TRUE(s.waitFor(stateIs('T'), kDefaultTimeout, "stopped at the chart"));
   ASSERT_TRUE(s.waitFor([](const PtySession& p) { return !p.altScreen(); }, kDefaultTimeout,
@@ -252,10 +258,7 @@ TEST(CitizenSuspend, CtrlZStopsLikeAJobAndContinuingRepaintsTheScreen) {
   s.kill(SIGCONT);
   ASSERT_TRUE(s.waitFor(
       [&chart](const PtySession& p) {
-        for (int row = 1; row <= 25; ++row) {
-          if (p.rowText(row) != chart[row - 1]) return false;
-        }
-        return p.altScreen() && !p.cursorVisible();
+        return rowsOf(p) == chart && p.altScreen() && !p.cursorVisible();
       },
       kDefaultTimeout, "the same chart again, cursor hidden"));
   s.type(" ");  // the key the chart waits for
@@ -358,18 +361,13 @@ TEST(CitizenResize, EveryResizeRepaintsTheWholeScreen) {
   ASSERT_TRUE(s.waitFor(fullMenu(), kDefaultTimeout, "menu"));
   s.type("m\r\r");
   ASSERT_TRUE(s.waitFor(chartShown(), kDefaultTimeout, "chart"));
-  std::vector<std::string> chart;
-  for (int row = 1; row <= 25; ++row)
-    chart.push_back(s.rowText(row));
+  const std::vector<std::string> chart = rowsOf(s);
   for (int round = 0; round < 3; ++round) {
     s.writeToTerminal("\x1b[2J\x1b[5;5Hgarbage");
     s.resize(26 + round % 2 * 4, 80);
     ASSERT_TRUE(s.waitFor(
         [&chart](const PtySession& p) {
-          for (int row = 1; row <= 25; ++row) {
-            if (p.rowText(row) != chart[row - 1]) return false;
-          }
-          return !p.screenContains("garbage");
+          return rowsOf(p) == chart && !p.screenContains("garbage");
         },
         kDefaultTimeout, "chart repainted"));
   }
@@ -430,21 +428,13 @@ TEST(CitizenOutput, WritesSurviveInterruptionsAndPartialWrites) {
   // The same at a chart, whose repaints are larger: the buffer fills within a few dozen.
   s.type("\x1bm\r\r");
   ASSERT_TRUE(s.waitFor(chartShown(), kDefaultTimeout, "chart"));
-  std::vector<std::string> chart;
-  for (int row = 1; row <= 25; ++row)
-    chart.push_back(s.rowText(row));
+  const std::vector<std::string> chart = rowsOf(s);
   for (int i = 0; i < 200; ++i) {
     s.kill(SIGWINCH);
     std::this_thread::sleep_for(1ms);
   }
-  ASSERT_TRUE(s.waitFor(
-      [&chart](const PtySession& p) {
-        for (int row = 1; row <= 25; ++row) {
-          if (p.rowText(row) != chart[row - 1]) return false;
-        }
-        return true;
-      },
-      2 * kDefaultTimeout, "the chart after the flood"));
+  ASSERT_TRUE(s.waitFor([&chart](const PtySession& p) { return rowsOf(p) == chart; },
+                        2 * kDefaultTimeout, "the chart after the flood"));
   s.type(" ");
   ASSERT_TRUE(s.waitFor(fullMenu(), kDefaultTimeout, "menu"));
   s.type("q\r");
