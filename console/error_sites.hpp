@@ -19,7 +19,6 @@ inline constexpr int kLogOpenTwice = 301;
 inline constexpr int kLogOpen = 302;
 inline constexpr int kLogOpenDirectorySync = 303;
 inline constexpr int kLogOpenDirectory = 305;
-inline constexpr int kLogBuffer = 304;
 inline constexpr int kLogWriteDayNumber = 311;
 inline constexpr int kLogWrite = 312;
 inline constexpr int kLogWriteShort = 313;
