@@ -324,5 +324,20 @@ TEST_F(ChartE2e, KeysTypedAheadEndTheChartThenReachTheMenu) {
   EXPECT_TRUE(sameTermios(session.termiosAtStart(), session.termiosNow()));
 }
 
+// The break key while a chart waits takes effect at the next key, which ends the program instead
+// of bringing the menu back.
+TEST_F(ChartE2e, BreakKeyAtTheChartActsAtTheNextKey) {
+  ASSERT_TRUE(askChart(session, "W", "4/10\r"));
+  ASSERT_TRUE(session.waitForText("JULIAN DAY"));
+  session.type(kCtrlC);
+  session.settle(std::chrono::milliseconds(300));  // time enough to end, if it wrongly would
+  EXPECT_TRUE(session.running()) << "ended before a key";
+  EXPECT_TRUE(session.screenContains("JULIAN DAY"));
+  session.type("z");
+  EXPECT_EQ(session.waitExit(), exitedWith(0));
+  EXPECT_EQ(session.stderrText(), "");
+  EXPECT_TRUE(sameTermios(session.termiosAtStart(), session.termiosNow()));
+}
+
 }  // namespace
 }  // namespace pk::e2e
