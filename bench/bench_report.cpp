@@ -1,7 +1,8 @@
 // The benchmark report: one run through the seven scenarios with the bytes we send, the bytes
 // the curses peer sends for the same frames and the glyph lower bound; the whole-process start-up
-// race; the per-key and per-chart costs; the Esc timing; and whether each target holds. Prints
-// one Markdown table; the exit status is 1 when a target does not hold.
+// race; the per-key and per-chart costs, and a chart's response at the terminal; the Esc timing;
+// and whether each target holds. Prints one Markdown table; the exit status is 1 when a target does
+// not hold.
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "bench/bench_files.hpp"
+#include "bench/chart_timing.hpp"
 #include "bench/key_timing.hpp"
 #include "bench/lower_bound.hpp"
 #include "bench/micro_bench.hpp"
@@ -25,6 +27,7 @@ namespace {
 
 constexpr int kRaceRuns = 200;
 constexpr int kKeyTries = 10;
+constexpr int kResponseCharts = 300;
 constexpr int kLargeLogRecords = 32767;
 
 // Where each run finds its training.log.
@@ -161,6 +164,20 @@ bool microRows(const MicroResults& micro) {
   return holds;
 }
 
+// What the user waits for: the same two logs, timed at the terminal.
+void chartResponseRow(const ChartResponse& chart) {
+  const std::string what =
+      "the same charts as the user sees them: Enter to the whole chart on the terminal, median "
+      "of " +
+      std::to_string(chart.charts) + ", µs";
+  if (!chart.ok) {
+    row(what, "failed", "", "", "", "—");
+    return;
+  }
+  row(what, number(chart.firstUs, 1) + " / " + number(chart.secondUs, 1), "", "",
+      "ratio " + number(chart.firstUs / chart.secondUs, 3), "—");
+}
+
 bool keyRows(const KeyTimings& keys) {
   if (!keys.ran || keys.escapeMs.empty()) {
     return targetRow("Esc and split arrow", "failed", "", "", "≤ 50 ms, one key", false);
@@ -201,6 +218,8 @@ int report() {
   const StartUpRace race =
       raceStartUp(PK_PROGRAM, PK_CURSES_PEER, directories.run, frames.front(), kRaceRuns);
   const KeyTimings keys = measureKeyTimings(PK_PROGRAM, directories.run, kKeyTries);
+  const ChartResponse chart = measureChartResponse(PK_PROGRAM, directories.large, directories.empty,
+                                                   kScenarioEndDate, kResponseCharts);
   const MicroResults micro = runMicroBenchmarks(
       directories.bars, directories.empty, directories.large, directories.small, kScenarioEndDay);
   if (chdir("/") == 0) std::filesystem::remove_all(directories.scratch);
@@ -210,6 +229,7 @@ int report() {
   bool all = byteRows(scenarios);
   all &= raceRow(race);
   all &= microRows(micro);
+  chartResponseRow(chart);
   all &= keyRows(keys);
   std::printf("\n%s\n", all ? "Every target holds." : "Some targets do not hold.");
   return all ? 0 : 1;

@@ -4,22 +4,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <fstream>
 
 #include "bench/pty_process.hpp"
+#include "bench/statistics.hpp"
 
 namespace pk {
-
-namespace {
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t middle = values.size() / 2;
-  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
-}  // namespace
 
 std::vector<std::size_t> peerFrameBytes(const std::string& peer, const std::string& directory,
                                         const std::vector<BenchFrame>& frames) {

@@ -23,6 +23,7 @@ std::vector<ScriptPart> scenarioScript();
 // 15 March 1987: day 74, whose window is days 54 to 74.
 LocalDate scenarioDate();
 inline constexpr int kScenarioEndDay = 74;
+inline constexpr const char* kScenarioEndDate = "3/15";
 
 // Miles from below to above the scale over the window, so that the chart has bars of many
 // heights and both arrows; `days` records in all.
