@@ -169,7 +169,7 @@ void chartResponseRow(const ChartResponse& chart) {
   const std::string what =
       "the same charts as the user sees them: Enter to the whole chart on the terminal, median "
       "of " +
-      std::to_string(chart.charts) + ", µs";
+      std::to_string(kResponseCharts) + ", µs";
   if (!chart.ok) {
     row(what, "failed", "", "", "", "—");
     return;

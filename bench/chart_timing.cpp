@@ -99,7 +99,6 @@ ChartResponse measureChartResponse(const std::string& binary, const std::string&
   ok = finish(second) && ok;
   if (!ok) return response;
   response.ok = true;
-  response.charts = charts;
   response.firstUs = median(first.us);
   response.secondUs = median(second.us);
   return response;

@@ -10,12 +10,12 @@ namespace pk {
 
 struct ChartResponse {
   bool ok = false;
-  int charts = 0;      // timed per log
   double firstUs = 0;  // medians
   double secondUs = 0;
 };
 
-// `endDate` is typed as the answer; both logs must give the same chart.
+// `charts` timed on each log, after a warm-up; `endDate` is typed as the answer, and both logs
+// must give the same chart.
 ChartResponse measureChartResponse(const std::string& binary, const std::string& firstDirectory,
                                    const std::string& secondDirectory, const std::string& endDate,
                                    int charts);
