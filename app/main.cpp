@@ -7,8 +7,8 @@
 #include <cerrno>
 
 #include "app/program.hpp"
-#include "console/signals.hpp"
-#include "console/terminal.hpp"
+#include "terminal/signals.hpp"
+#include "terminal/terminal.hpp"
 
 namespace {
 

@@ -1,13 +1,14 @@
 // The main menu's three ways in and the dispatch of its answer.
 #include "app/main_menu.hpp"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include "charts/chart_dialogue.hpp"
+#include "app/chart_dialogue.hpp"
+#include "app/data_entry.hpp"
 #include "console/line_input.hpp"
 #include "console/text_console.hpp"
-#include "log/data_entry.hpp"
 #include "log/training_log.hpp"
 
 namespace pk {
@@ -54,40 +55,47 @@ void showFunctionList() {
   }
 }
 
-void startChart(Measure measure) {
-  theConsole().clearScreen();
-  currentMeasure = static_cast<std::int16_t>(measure);
-  runChartDialogue(measure);
+// The chart letters in the order they are tested, each with the measure it charts.
+struct ChartChoice {
+  char lower;
+  char upper;
+  Measure measure;
+};
+constexpr ChartChoice kChartChoices[] = {
+    {'m', 'M', Measure::Miles},
+    {'t', 'T', Measure::Time},
+    {'w', 'W', Measure::Weight},
+    {'h', 'H', Measure::Health},
+};
+
+bool isLetter(const std::string& answer, char lower, char upper) {
+  return answer.size() == 1 && (answer[0] == lower || answer[0] == upper);
 }
 
-// Acts on one answer and says how the menu goes on.
-MenuEntry dispatch(const std::string& answer) {
-  if (answer == "e" || answer == "E") {
-    theConsole().clearScreen();
-    theConsole().endLine();
+// The ways into the menu: at start-up and after a chart; after data entry; after an answer that
+// selects nothing.
+enum class MenuEntry { FullMenu, MenuList, PromptAgain };
+
+// Acts on one answer and says how the menu goes on: by which way in, or not at all (the quit).
+std::optional<MenuEntry> dispatch(const std::string& answer) {
+  TextConsole& console = theConsole();
+  if (isLetter(answer, 'e', 'E')) {
+    console.clearScreen();
+    console.endLine();
     runDataEntry();
     return MenuEntry::MenuList;
   }
-  if (answer == "m" || answer == "M") {
-    startChart(Measure::Miles);
-    return MenuEntry::FullMenu;
+  for (const ChartChoice& choice : kChartChoices) {
+    if (isLetter(answer, choice.lower, choice.upper)) {
+      console.clearScreen();
+      runChartDialogue(choice.measure);
+      return MenuEntry::FullMenu;
+    }
   }
-  if (answer == "t" || answer == "T") {
-    startChart(Measure::Time);
-    return MenuEntry::FullMenu;
-  }
-  if (answer == "w" || answer == "W") {
-    startChart(Measure::Weight);
-    return MenuEntry::FullMenu;
-  }
-  if (answer == "h" || answer == "H") {
-    startChart(Measure::Health);
-    return MenuEntry::FullMenu;
-  }
-  if (answer == "q" || answer == "Q") {
-    theConsole().clearScreen();
+  if (isLetter(answer, 'q', 'Q')) {
+    console.clearScreen();
     TrainingLog::close();
-    throw QuitProgram{};
+    return std::nullopt;
   }
   return MenuEntry::PromptAgain;
 }
@@ -95,11 +103,11 @@ MenuEntry dispatch(const std::string& answer) {
 }  // namespace
 
 void runMainMenu() {
-  MenuEntry entry = MenuEntry::FullMenu;
-  for (;;) {
+  std::optional<MenuEntry> entry = MenuEntry::FullMenu;
+  while (entry) {
     // Each way in runs its own steps and falls through to the next ones.
-    if (entry == MenuEntry::FullMenu) showTitle();
-    if (entry != MenuEntry::PromptAgain) showFunctionList();
+    if (*entry == MenuEntry::FullMenu) showTitle();
+    if (*entry != MenuEntry::PromptAgain) showFunctionList();
     theConsole().endLine();
     entry = dispatch(askText("Type first letter of desired function.  ", false));
   }

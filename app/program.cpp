@@ -6,9 +6,10 @@
 #include "app/main_menu.hpp"
 #include "charts/measure_history.hpp"
 #include "console/console_exit.hpp"
-#include "console/run_time_error.hpp"
+#include "console/error_report.hpp"
 #include "console/stop_request.hpp"
 #include "log/training_log.hpp"
+#include "rules/run_time_error.hpp"
 
 namespace pk {
 
@@ -20,7 +21,6 @@ void startUpState(const ConsoleIo& io) {
   theConsole() = TextConsole{};
   theConsole().io = io;
   stopRequest.store(false);
-  currentMeasure = 0;
   measureHistory = MeasureHistory{};
 }
 
@@ -47,8 +47,8 @@ ProgramResult runProgram(const ConsoleIo& io, int errorFd) {
   ProgramResult result;
   try {
     runMainMenu();
-  } catch (const QuitProgram&) {
   } catch (const RunTimeError& error) {
+    showErrorReport(theConsole(), error);
     result.status = kStatusRunTimeError;
     result.report = error.report();
   } catch (const ConsoleExit& exit) {

@@ -19,7 +19,7 @@
 #include "bench/peer_runs.hpp"
 #include "bench/scenarios.hpp"
 #include "bench/scripted_run.hpp"
-#include "log/today_text.hpp"
+#include "calendar/today_text.hpp"
 #include "log/training_log.hpp"
 
 namespace pk {

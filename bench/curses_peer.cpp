@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "bench/bench_frame.hpp"
-#include "console/cp437.hpp"
+#include "terminal/cp437.hpp"
 
 namespace {
 

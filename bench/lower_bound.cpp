@@ -1,7 +1,7 @@
 // The glyph-byte lower bound of a frame.
 #include "bench/lower_bound.hpp"
 
-#include "console/cp437.hpp"
+#include "terminal/cp437.hpp"
 
 namespace pk {
 

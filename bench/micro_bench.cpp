@@ -13,9 +13,9 @@
 #include "charts/chart_window.hpp"
 #include "charts/measure_history.hpp"
 #include "charts/measure_scale.hpp"
-#include "console/key_decoder.hpp"
-#include "console/renderer.hpp"
 #include "log/training_log.hpp"
+#include "terminal/key_decoder.hpp"
+#include "terminal/renderer.hpp"
 
 namespace pk {
 

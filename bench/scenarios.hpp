@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "bench/scripted_run.hpp"
+#include "calendar/today_text.hpp"
 #include "log/day_record.hpp"
-#include "log/today_text.hpp"
 
 namespace pk {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/program.hpp"
-#include "console/renderer.hpp"
+#include "terminal/renderer.hpp"
 
 namespace pk {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <array>
 
-#include "console/number_text.hpp"
+#include "rules/number_text.hpp"
 
 namespace pk {
 

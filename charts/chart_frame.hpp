@@ -2,7 +2,7 @@
 // under the 21 columns, the axis title and the day labels.
 #pragma once
 
-#include "log/day_record.hpp"
+#include "calendar/day_number.hpp"
 
 namespace pk {
 

@@ -2,7 +2,7 @@
 // days before January 1st onto the end of the year.
 #pragma once
 
-#include "log/day_record.hpp"
+#include "calendar/day_number.hpp"
 
 namespace pk {
 

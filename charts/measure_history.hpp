@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "calendar/day_number.hpp"
 #include "log/day_record.hpp"
 
 namespace pk {

@@ -4,8 +4,8 @@
 #include <cassert>
 
 #include "charts/chart_window.hpp"
-#include "console/number_text.hpp"
 #include "console/text_console.hpp"
+#include "rules/number_text.hpp"
 
 namespace pk {
 

@@ -8,7 +8,6 @@
 
 #include "charts/measure.hpp"
 #include "charts/measure_history.hpp"
-#include "log/day_record.hpp"
 
 namespace pk {
 

@@ -3,8 +3,8 @@
 #include "console/line_input.hpp"
 
 #include "console/key_press.hpp"
-#include "console/number_text.hpp"
 #include "console/text_console.hpp"
+#include "rules/number_text.hpp"
 
 namespace pk {
 

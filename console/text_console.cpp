@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "console/console_exit.hpp"
-#include "console/error_sites.hpp"
-#include "console/run_time_error.hpp"
+#include "console/console_sites.hpp"
 #include "console/stop_request.hpp"
+#include "rules/run_time_error.hpp"
 
 namespace pk {
 

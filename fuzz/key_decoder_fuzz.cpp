@@ -7,7 +7,7 @@
 #include <deque>
 #include <string_view>
 
-#include "console/key_decoder.hpp"
+#include "terminal/key_decoder.hpp"
 
 namespace {
 

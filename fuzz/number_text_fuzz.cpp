@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "console/number_text.hpp"
-#include "console/run_time_error.hpp"
 #include "console/text_console.hpp"
+#include "rules/number_text.hpp"
+#include "rules/run_time_error.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   pk::theConsole() = pk::TextConsole{};

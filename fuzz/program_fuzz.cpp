@@ -9,8 +9,8 @@
 #include <string>
 
 #include "app/program.hpp"
+#include "calendar/today_text.hpp"
 #include "fuzz/fuzz_keys.hpp"
-#include "log/today_text.hpp"
 #include "log/training_log.hpp"
 
 namespace {

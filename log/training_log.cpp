@@ -10,10 +10,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "console/error_sites.hpp"
-#include "console/run_time_error.hpp"
 #include "log/log_errors.hpp"
+#include "log/log_sites.hpp"
 #include "log/system_calls.hpp"
+#include "rules/run_time_error.hpp"
 
 namespace pk {
 

@@ -3,6 +3,7 @@
 // bytes 0 to 7, bytes 8 to 127 zero. Every fault is a run-time error.
 #pragma once
 
+#include "calendar/day_number.hpp"
 #include "log/day_record.hpp"
 
 namespace pk {

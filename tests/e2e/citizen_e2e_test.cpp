@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "app/program.hpp"
-#include "console/terminal.hpp"
+#include "terminal/terminal.hpp"
 #include "tests/e2e/program_screen.hpp"
 #include "tests/e2e/pty_session.hpp"
 

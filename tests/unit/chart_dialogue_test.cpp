@@ -1,6 +1,6 @@
 // Tests of the chart dialogue with scripted keys, run against a real log in a temporary directory:
 // the window read into the measure tables, the chart drawn from it, the key wait.
-#include "charts/chart_dialogue.hpp"
+#include "app/chart_dialogue.hpp"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -13,12 +13,12 @@
 #include <string_view>
 #include <vector>
 
+#include "calendar/today_text.hpp"
 #include "charts/chart_window.hpp"
 #include "charts/measure_history.hpp"
 #include "console/console_exit.hpp"
 #include "console/key_press.hpp"
 #include "console/text_console.hpp"
-#include "log/today_text.hpp"
 #include "log/training_log.hpp"
 #include "tests/unit/scratch_directory.hpp"
 

@@ -1,5 +1,5 @@
 // Tests of the code page 437 glyph table and its way back from Unicode.
-#include "console/cp437.hpp"
+#include "terminal/cp437.hpp"
 
 #include <gtest/gtest.h>
 

@@ -13,13 +13,14 @@
 #include <utility>
 #include <vector>
 
-#include "console/error_sites.hpp"
+#include "app/data_entry.hpp"
+#include "calendar/today_text.hpp"
 #include "console/key_press.hpp"
-#include "console/run_time_error.hpp"
 #include "console/text_console.hpp"
-#include "log/data_entry.hpp"
-#include "log/today_text.hpp"
+#include "log/log_sites.hpp"
 #include "log/training_log.hpp"
+#include "rules/rule_sites.hpp"
+#include "rules/run_time_error.hpp"
 #include "tests/unit/scratch_directory.hpp"
 
 namespace pk {

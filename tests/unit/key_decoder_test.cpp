@@ -1,5 +1,5 @@
 // Tests of the key decoder: terminal bytes to KeyPress values, whole and split across reads.
-#include "console/key_decoder.hpp"
+#include "terminal/key_decoder.hpp"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,9 @@
 
 #include <string>
 
-#include "console/run_time_error.hpp"
+#include "console/error_report.hpp"
 #include "console/text_console.hpp"
+#include "rules/run_time_error.hpp"
 
 namespace pk {
 namespace {
@@ -159,6 +160,7 @@ TEST_F(LineInputTest, NumberAnswers) {
     ADD_FAILURE() << "no run-time error";
   } catch (const RunTimeError& error) {
     EXPECT_EQ(error.number, 6);
+    showErrorReport(theConsole(), error);
   }
   // The report follows the answer's line end.
   EXPECT_EQ(row(1), "N? 40000");

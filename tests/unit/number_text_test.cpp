@@ -1,13 +1,13 @@
 // The number rules: decimal and based forms, their limits, and rounding to even with error 6.
-#include "console/number_text.hpp"
+#include "rules/number_text.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
-#include "console/run_time_error.hpp"
 #include "console/text_console.hpp"
+#include "rules/run_time_error.hpp"
 
 namespace pk {
 namespace {

@@ -1,7 +1,7 @@
 // The renderer's frames fed into a real terminal emulator (libvterm): after every frame the
 // emulator's screen must equal the model cell by cell, colours and cursor included, and the bytes
 // must stay small for the frames that matter.
-#include "console/renderer.hpp"
+#include "terminal/renderer.hpp"
 
 #include <gtest/gtest.h>
 #include <vterm.h>
@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "console/cp437.hpp"
+#include "terminal/cp437.hpp"
 
 namespace pk {
 namespace {

@@ -7,8 +7,9 @@
 #include <string>
 
 #include "console/console_exit.hpp"
-#include "console/run_time_error.hpp"
+#include "console/error_report.hpp"
 #include "console/stop_request.hpp"
+#include "rules/run_time_error.hpp"
 
 namespace pk {
 namespace {
@@ -267,6 +268,9 @@ TEST_F(TextConsoleTest, RunTimeErrorReport) {
     } catch (const RunTimeError& error) {
       EXPECT_EQ(error.number, 6);
       EXPECT_EQ(error.location, 728);
+      // Raising touches no screen; the report shows where the error is caught.
+      EXPECT_EQ(console.rowText(c.row).substr(0, 5), start(c.row).substr(0, 5));
+      showErrorReport(console, error);
     }
     EXPECT_EQ(console.rowText(c.reportRow).substr(0, 26), "Error 6  at pgm-ctr: 728  ");
     EXPECT_EQ(console.cell(c.reportRow, 1), (Cell{'E', 7, 0, false}));

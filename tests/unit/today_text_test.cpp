@@ -5,7 +5,7 @@
 #include <string>
 
 #include "calendar/day_number.hpp"
-#include "log/today_text.hpp"
+#include "calendar/today_text.hpp"
 
 namespace pk {
 namespace {

@@ -29,11 +29,11 @@
 #include <utility>
 #include <vector>
 
-#include "console/error_sites.hpp"
-#include "console/run_time_error.hpp"
 #include "console/text_console.hpp"
+#include "log/log_sites.hpp"
 #include "log/system_calls.hpp"
 #include "log/training_log.hpp"
+#include "rules/run_time_error.hpp"
 #include "tests/unit/scratch_directory.hpp"
 
 namespace pk {

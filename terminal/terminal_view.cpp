@@ -1,11 +1,11 @@
 // The terminal's known state and the cheapest bytes that change it. Costs are counted, not built:
 // only the chosen bytes are ever written out.
-#include "console/terminal_view.hpp"
+#include "terminal/terminal_view.hpp"
 
 #include <algorithm>
 #include <cstring>
 
-#include "console/cp437.hpp"
+#include "terminal/cp437.hpp"
 
 namespace pk {
 

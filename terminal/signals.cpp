@@ -1,6 +1,6 @@
 // Signal handlers that only record, the self-pipe that wakes the waiting loop, and the crash
 // handlers that restore the terminal before the process dies.
-#include "console/signals.hpp"
+#include "terminal/signals.hpp"
 
 #include <fcntl.h>
 #include <poll.h>

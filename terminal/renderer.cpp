@@ -1,11 +1,11 @@
 // The renderer: of the ways to reach a frame (plain diff, clear first, scroll first) it sends the
 // shortest, then places and shows or hides the cursor. The plain diff is made in place; the
 // others are tried on copies only when they can win.
-#include "console/renderer.hpp"
+#include "terminal/renderer.hpp"
 
 #include <algorithm>
 
-#include "console/cp437.hpp"
+#include "terminal/cp437.hpp"
 
 namespace pk {
 

@@ -1,5 +1,5 @@
-// The run-time error: a fault no part of the program can handle. Raising one writes the report
-// on the screen and unwinds to the program's end procedure.
+// The run-time error: a fault no part of the program can handle. It is a value, raised where the
+// fault is met and shown where the program catches it, on its way to the end procedure.
 #pragma once
 
 #include <string>
@@ -18,8 +18,7 @@ struct RunTimeError {
 // A number with a sign position (blank or "-") and one trailing blank.
 std::string numberForm(long value);
 
-// Writes the report on the console (light grey on black, after a line end) and throws
-// RunTimeError.
+// Throws RunTimeError; nothing is shown until the program catches it.
 [[noreturn]] void raiseRunTimeError(int number, int location);
 
 }  // namespace pk

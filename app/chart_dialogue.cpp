@@ -1,17 +1,17 @@
 // The chart dialogue: the end date, the window read from the log into the measure tables, the chart
 // drawn, one key awaited.
-#include "charts/chart_dialogue.hpp"
+#include "app/chart_dialogue.hpp"
 
 #include <string>
 
 #include "calendar/day_number.hpp"
+#include "calendar/today_text.hpp"
 #include "charts/chart_frame.hpp"
 #include "charts/chart_window.hpp"
 #include "charts/measure_history.hpp"
 #include "charts/measure_scale.hpp"
 #include "console/line_input.hpp"
 #include "console/text_console.hpp"
-#include "log/today_text.hpp"
 #include "log/training_log.hpp"
 
 namespace pk {

@@ -1,13 +1,13 @@
 // The data-entry dialogue: the date and the four measures of one day, stored as that day's record.
-#include "log/data_entry.hpp"
+#include "app/data_entry.hpp"
 
 #include <string>
 
 #include "calendar/day_number.hpp"
+#include "calendar/today_text.hpp"
 #include "console/line_input.hpp"
 #include "console/text_console.hpp"
 #include "log/day_record.hpp"
-#include "log/today_text.hpp"
 #include "log/training_log.hpp"
 
 namespace pk {

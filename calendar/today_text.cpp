@@ -1,5 +1,5 @@
 // Today's local date as mm-dd-yyyy, from the system clock or from the date source a test set.
-#include "log/today_text.hpp"
+#include "calendar/today_text.hpp"
 
 #include <cstdio>
 #include <ctime>

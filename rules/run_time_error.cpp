@@ -1,7 +1,5 @@
 // The run-time error report and its number form.
-#include "console/run_time_error.hpp"
-
-#include "console/text_console.hpp"
+#include "rules/run_time_error.hpp"
 
 namespace pk {
 
@@ -24,12 +22,7 @@ std::string RunTimeError::report() const {
 }
 
 void raiseRunTimeError(int number, int location) {
-  const RunTimeError error{number, location};
-  TextConsole& console = theConsole();
-  console.setColors(7, 0);
-  console.endLine();
-  console.writeText(error.report());
-  throw error;
+  throw RunTimeError{number, location};
 }
 
 }  // namespace pk

@@ -7,9 +7,9 @@
 
 #include <string>
 
-#include "console/key_decoder.hpp"
-#include "console/renderer.hpp"
 #include "console/text_console.hpp"
+#include "terminal/key_decoder.hpp"
+#include "terminal/renderer.hpp"
 
 namespace pk {
 

@@ -1,6 +1,6 @@
 // The terminal layer: termios, the full-screen mode, reading and decoding keys without busy
 // waiting, acting on recorded signals, and writing each frame in one call.
-#include "console/terminal.hpp"
+#include "terminal/terminal.hpp"
 
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/signals.hpp"
+#include "terminal/signals.hpp"
 
 namespace pk {
 

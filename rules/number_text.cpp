@@ -1,13 +1,13 @@
 // The number at the start of a text (decimal with point and exponent, or "&" and a base) and
 // rounding a real value to a 16-bit whole number.
-#include "console/number_text.hpp"
+#include "rules/number_text.hpp"
 
 #include <cmath>
 #include <cstdint>
 #include <optional>
 
-#include "console/error_sites.hpp"
-#include "console/run_time_error.hpp"
+#include "rules/rule_sites.hpp"
+#include "rules/run_time_error.hpp"
 
 namespace pk {
 

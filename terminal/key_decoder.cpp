@@ -1,11 +1,11 @@
 // The key decoder: a byte-at-a-time state machine over terminal input.
-#include "console/key_decoder.hpp"
+#include "terminal/key_decoder.hpp"
 
 #include <algorithm>
 #include <array>
 #include <optional>
 
-#include "console/cp437.hpp"
+#include "terminal/cp437.hpp"
 
 namespace pk {
 

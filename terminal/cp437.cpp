@@ -1,5 +1,5 @@
 // Code page 437: the way back from a Unicode code point to the code of its glyph.
-#include "console/cp437.hpp"
+#include "terminal/cp437.hpp"
 
 namespace pk {
 

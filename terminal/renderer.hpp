@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/terminal_view.hpp"
 #include "console/text_console.hpp"
+#include "terminal/terminal_view.hpp"
 
 namespace pk {
 
