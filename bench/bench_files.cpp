@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "log/record_format.hpp"
 #include "log/training_log.hpp"
 
 namespace pk {

@@ -11,6 +11,7 @@
 #include "app/program.hpp"
 #include "calendar/today_text.hpp"
 #include "fuzz/fuzz_keys.hpp"
+#include "log/record_format.hpp"
 #include "log/training_log.hpp"
 
 namespace {

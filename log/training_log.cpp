@@ -12,6 +12,7 @@
 
 #include "log/log_errors.hpp"
 #include "log/log_sites.hpp"
+#include "log/record_format.hpp"
 #include "log/system_calls.hpp"
 #include "rules/run_time_error.hpp"
 
@@ -23,18 +24,9 @@ constexpr int kBadRecordNumber = 63;
 constexpr int kAlreadyOpen = 55;
 constexpr int kDiskFull = 61;
 
-// Where the four fields sit in the record; the rest of it carries no data and is written as zeros.
-constexpr std::size_t kMilesOffset = 0;
-constexpr std::size_t kWeightOffset = 2;
-constexpr std::size_t kTimeOffset = 4;
-constexpr std::size_t kFeelOffset = 6;
-constexpr std::size_t kFieldsSize = 8;
-
-using RecordBuffer = std::array<std::uint8_t, kRecordSize>;
-
 // The open log: its file and the one buffer every record passes through.
 int logFile = -1;
-RecordBuffer recordBuffer{};
+RecordBytes recordBuffer{};
 
 [[noreturn]] void raiseSystemError(int errnoValue, int location) {
   raiseRunTimeError(logErrorNumber(errnoValue), location);
@@ -76,23 +68,6 @@ void syncCurrentDirectory(int openedLog) {
   }
 }
 
-// Record n starts at (n - 1) * 128; in off_t, so that no day number overflows.
-off_t recordPosition(DayNumber day) {
-  return static_cast<off_t>(day - 1) * kRecordSize;
-}
-
-void putField(std::size_t offset, std::int16_t value) {
-  const auto bits = static_cast<std::uint16_t>(value);
-  recordBuffer[offset] = static_cast<std::uint8_t>(bits & 0xFF);
-  recordBuffer[offset + 1] = static_cast<std::uint8_t>(bits >> 8);
-}
-
-std::int16_t getField(std::size_t offset) {
-  const auto bits =
-      static_cast<std::uint16_t>(recordBuffer[offset] | (recordBuffer[offset + 1] << 8));
-  return static_cast<std::int16_t>(bits);
-}
-
 }  // namespace
 
 void TrainingLog::open() {
@@ -114,12 +89,8 @@ void TrainingLog::open() {
 }
 
 void TrainingLog::writeDay(DayNumber day, const DayRecord& record) {
-  putField(kMilesOffset, record.miles);
-  putField(kWeightOffset, record.weight);
-  putField(kTimeOffset, record.time);
-  putField(kFeelOffset, record.feel);
-  // A read may have left another record's bytes here.
-  std::memset(recordBuffer.data() + kFieldsSize, 0, kRecordSize - kFieldsSize);
+  // The whole buffer: a read may have left another record's bytes in it.
+  encodeRecord(record, recordBuffer);
   if (day <= 0) raiseRunTimeError(kBadRecordNumber, site::kLogWriteDayNumber);
 
   const SystemCalls& sys = systemCalls();
@@ -144,8 +115,7 @@ DayRecord TrainingLog::readDay(DayNumber day) {
   // Beyond the end of the file, or a last record cut short: the missing bytes read as zeros.
   std::memset(recordBuffer.data() + got, 0, kRecordSize - static_cast<std::size_t>(got));
 
-  return DayRecord{getField(kMilesOffset), getField(kWeightOffset), getField(kTimeOffset),
-                   getField(kFeelOffset)};
+  return decodeRecord(recordBuffer);
 }
 
 void TrainingLog::close() {

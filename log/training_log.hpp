@@ -8,7 +8,6 @@
 
 namespace pk {
 
-inline constexpr int kRecordSize = 128;
 inline constexpr const char* kLogFileName = "training.log";
 
 struct TrainingLog {

@@ -18,6 +18,7 @@
 #include "console/key_press.hpp"
 #include "console/text_console.hpp"
 #include "log/log_sites.hpp"
+#include "log/record_format.hpp"
 #include "log/training_log.hpp"
 #include "rules/rule_sites.hpp"
 #include "rules/run_time_error.hpp"

@@ -32,6 +32,7 @@
 #include "console/text_console.hpp"
 #include "log/log_sites.hpp"
 #include "log/system_calls.hpp"
+#include "log/record_format.hpp"
 #include "log/training_log.hpp"
 #include "rules/run_time_error.hpp"
 #include "tests/unit/scratch_directory.hpp"

@@ -1,0 +1,30 @@
+// The file form of a day's record: 128 bytes, miles, weight, time and feel as little-endian signed
+// 16-bit values in bytes 0 to 7, the rest carrying no data (written as zeros, never read). Record
+// n starts at byte (n - 1) * 128. Shared by everything that reads or writes the log.
+#pragma once
+
+#include <sys/types.h>
+
+#include <array>
+#include <cstdint>
+
+#include "calendar/day_number.hpp"
+#include "log/day_record.hpp"
+
+namespace pk {
+
+inline constexpr int kRecordSize = 128;
+
+using RecordBytes = std::array<std::uint8_t, kRecordSize>;
+
+// The 128 bytes that store `record`: its four fields, then zeros.
+void encodeRecord(const DayRecord& record, RecordBytes& bytes);
+// The four fields of a record; bytes 8 to 127 are not looked at.
+DayRecord decodeRecord(const RecordBytes& bytes);
+
+// Where record `day` starts; in off_t, so that no 16-bit day number overflows. Day 1 or later.
+constexpr off_t recordPosition(DayNumber day) {
+  return static_cast<off_t>(day - 1) * kRecordSize;
+}
+
+}  // namespace pk
