@@ -1,8 +1,8 @@
 // The benchmark report: one run through the seven scenarios with the bytes we send, the bytes
-// the curses peer sends for the same frames and the glyph lower bound; the whole-process start-up
-// race; the per-key and per-chart costs, and a chart's response at the terminal; the Esc timing;
-// and whether each target holds. Prints one Markdown table; the exit status is 1 when a target does
-// not hold.
+// the curses peer sends for the same frames and the two lower bounds; the whole-process start-up
+// race against the minimal ncurses peer and the floor; the per-key and per-chart costs, and a
+// chart's response at the terminal against the floor; the Esc timing; and whether each target
+// holds. Prints one Markdown table; the exit status is 1 when a target does not hold.
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,13 +19,16 @@
 #include "bench/peer_runs.hpp"
 #include "bench/scenarios.hpp"
 #include "bench/scripted_run.hpp"
+#include "bench/start_up_race.hpp"
 #include "calendar/today_text.hpp"
+#include "charts/chart_window.hpp"
+#include "log/record_format.hpp"
 #include "log/training_log.hpp"
 
 namespace pk {
 namespace {
 
-constexpr int kRaceRuns = 200;
+constexpr int kRaceRuns = 300;
 constexpr int kKeyTries = 10;
 constexpr int kResponseCharts = 300;
 constexpr int kLargeLogRecords = 32767;
@@ -35,33 +38,37 @@ struct Directories {
   std::string scratch;
   std::string run;    // the scenarios and the binaries: the window's days with bars
   std::string bars;   // 32,767 records with bars
-  std::string empty;  // an empty log
-  std::string large;  // 32,767 records below every scale: the empty log's chart
+  std::string large;  // 32,767 records below every scale
   std::string small;  // the same records up to the window's end only
+  std::string floor;  // the large log again, for the floor
 };
 
 struct ScenarioBytes {
   std::size_t ours = 0;
   std::size_t peer = 0;
   std::size_t bound = 0;
+  std::size_t moveBound = 0;
   std::size_t repaint = 0;  // our repaint of the same frames on a terminal of unknown contents
 };
+
+// What each scenario cost before the start-up work: none may cost a byte more.
+constexpr std::size_t kEarlierBytes[kScenarioCount] = {376, 1, 43, 54, 468, 1740, 357};
 
 bool prepare(Directories& d) {
   d.scratch = makeScratchDirectory();
   if (d.scratch.empty()) return false;
   d.run = d.scratch + "/run";
   d.bars = d.scratch + "/bars";
-  d.empty = d.scratch + "/empty";
   d.large = d.scratch + "/large";
   d.small = d.scratch + "/small";
+  d.floor = d.scratch + "/floor";
   const DayRecord belowScale{-1, -1, -1, -1};
   const std::pair<const std::string*, std::vector<DayRecord>> logs[] = {
       {&d.run, barsLog(kScenarioEndDay)},
       {&d.bars, barsLog(kLargeLogRecords)},
-      {&d.empty, {}},
       {&d.large, std::vector<DayRecord>(kLargeLogRecords, belowScale)},
       {&d.small, std::vector<DayRecord>(kScenarioEndDay, belowScale)},
+      {&d.floor, std::vector<DayRecord>(kLargeLogRecords, belowScale)},
   };
   for (const auto& [directory, records] : logs) {
     std::error_code error;
@@ -71,6 +78,25 @@ bool prepare(Directories& d) {
   return true;
 }
 
+// Our binary on the large and the small log, then the floor handed what it sent on the large one
+// and reading the same records; empty on a failure.
+std::vector<double> measureCharts(const Directories& d) {
+  ChartSteps steps;
+  if (!learnChartSteps({PK_PROGRAM, {}, d.large}, kScenarioEndDate, steps)) return {};
+  std::string offsets;
+  for (int position = 0; position < kWindowLength; ++position) {
+    const DayNumber day = windowEffectiveDay(static_cast<DayNumber>(kScenarioEndDay), position);
+    if (!offsets.empty()) offsets += ',';
+    offsets += std::to_string(recordPosition(day));
+  }
+  const std::vector<ChartContestant> contestants{
+      {PK_PROGRAM, {}, d.large},
+      {PK_PROGRAM, {}, d.small},
+      {PK_FLOOR, chartFloorArguments(steps, kScenarioEndDate, offsets), d.floor},
+  };
+  return measureChartResponses(contestants, kScenarioEndDate, kResponseCharts);
+}
+
 LocalDate fixedDate() {
   return scenarioDate();
 }
@@ -78,15 +104,18 @@ LocalDate fixedDate() {
 // Each frame's bound is taken against the frame before it, which the terminal then shows.
 void addUp(const std::vector<RunFrame>& run, const std::vector<std::size_t>& peerBytes,
            ScenarioBytes (&scenarios)[kScenarioCount]) {
-  Screen shown = blankScreen();
+  BenchFrame shown;
+  shown.cells = blankScreen();
   for (std::size_t i = 0; i < run.size(); ++i) {
-    const std::size_t bound = glyphBytesChanged(shown, run[i].frame.cells, run[i].scrolls);
-    shown = run[i].frame.cells;
+    const std::size_t bound = glyphBytesChanged(shown.cells, run[i].frame.cells, run[i].scrolls);
+    const std::size_t moveBound = glyphAndMoveBytes(shown, run[i].frame, run[i].scrolls);
+    shown = run[i].frame;
     if (run[i].scenario == 0) continue;
     ScenarioBytes& scenario = scenarios[run[i].scenario - 1];
     scenario.ours += run[i].bytes;
     scenario.peer += peerBytes[i];
     scenario.bound += bound;
+    scenario.moveBound += moveBound;
     scenario.repaint += run[i].repaintBytes;
   }
 }
@@ -97,37 +126,56 @@ std::string number(double value, int decimals) {
   return text;
 }
 
-void row(const std::string& what, const std::string& ours, const std::string& peer,
-         const std::string& bound, const std::string& target, const char* holds) {
-  std::printf("| %s | %s | %s | %s | %s | %s |\n", what.c_str(), ours.c_str(), peer.c_str(),
-              bound.c_str(), target.c_str(), holds);
+// The columns after the measure's name.
+struct Cells {
+  std::string ours;
+  std::string peer;
+  std::string floor;
+  std::string bound;
+  std::string moveBound;
+  std::string target;
+};
+
+void row(const std::string& what, const Cells& cells, const char* holds) {
+  std::printf("| %s | %s | %s | %s | %s | %s | %s | %s |\n", what.c_str(), cells.ours.c_str(),
+              cells.peer.c_str(), cells.floor.c_str(), cells.bound.c_str(), cells.moveBound.c_str(),
+              cells.target.c_str(), holds);
 }
 
 // A row with a target; returns whether it holds.
-bool targetRow(const std::string& what, const std::string& ours, const std::string& peer,
-               const std::string& bound, const std::string& target, bool holds) {
-  row(what, ours, peer, bound, target, holds ? "yes" : "**no**");
+bool targetRow(const std::string& what, const Cells& cells, bool holds) {
+  row(what, cells, holds ? "yes" : "**no**");
   return holds;
+}
+
+std::string times(double ratio) {
+  return number(ratio, 3) + " ×";
 }
 
 bool byteRows(const ScenarioBytes (&scenarios)[kScenarioCount]) {
   bool all = true;
   for (int i = 0; i < kScenarioCount; ++i) {
     const ScenarioBytes& s = scenarios[i];
-    bool holds = s.ours <= s.peer;
-    std::string target = "≤ ncurses";
+    bool holds = s.ours <= kEarlierBytes[i] && s.ours <= s.peer;
+    std::string target = "≤ " + std::to_string(kEarlierBytes[i]) + " (before), ≤ ncurses";
     if (i + 1 == kStartUpScenario) {
       const double ratio = static_cast<double>(s.ours) / static_cast<double>(s.bound);
       holds = holds && ratio <= 1.6;
-      target += ", ≤ 1.6 × bound (" + number(ratio, 3) + " ×)";
+      target += ", ≤ 1.6 × glyphs (" + times(ratio) + ")";
     }
     if (i + 1 == kScrollScenario) {
       const double share = static_cast<double>(s.ours) / static_cast<double>(s.repaint);
       holds = holds && share < 0.25;
       target += ", < ¼ of a repaint (" + std::to_string(s.repaint) + ": " + number(share, 3) + ")";
     }
-    all &= targetRow(std::string(kScenarioNames[i]) + ", bytes", std::to_string(s.ours),
-                     std::to_string(s.peer), std::to_string(s.bound), target, holds);
+    const double slack = static_cast<double>(s.ours) / static_cast<double>(s.moveBound);
+    Cells cells{std::to_string(s.ours),
+                std::to_string(s.peer),
+                "",
+                std::to_string(s.bound),
+                std::to_string(s.moveBound) + " (" + times(slack) + ")",
+                target};
+    all &= targetRow(std::string(kScenarioNames[i]) + ", bytes", cells, holds);
   }
   return all;
 }
@@ -135,61 +183,64 @@ bool byteRows(const ScenarioBytes (&scenarios)[kScenarioCount]) {
 bool raceRow(const StartUpRace& race) {
   const std::string what = "start, first full menu, quit on typed-ahead q Enter: median of " +
                            std::to_string(kRaceRuns) + " runs, ms";
-  if (!race.ok) return targetRow(what, "failed", "failed", "", "ratio ≤ 1.0", false);
-  const double ratio = race.oursMs / race.peerMs;
-  return targetRow(what, number(race.oursMs, 3), number(race.peerMs, 3), "",
-                   "ratio ≤ 1.0 (" + number(ratio, 3) + ")", ratio <= 1.0);
+  const std::string target = "≤ 0.65 × ncurses, ≤ 1.3 × floor";
+  if (!race.ok) return targetRow(what, {"failed", "failed", "failed", "", "", target}, false);
+  const double toPeer = race.oursMs / race.peerMs;
+  const double toFloor = race.oursMs / race.floorMs;
+  return targetRow(what,
+                   {number(race.oursMs, 3), number(race.peerMs, 3), number(race.floorMs, 3), "", "",
+                    target + " (" + times(toPeer) + ", " + times(toFloor) + ")"},
+                   toPeer <= 0.65 && toFloor <= 1.3);
 }
 
 bool microRows(const MicroResults& micro) {
-  if (!micro.ok) return targetRow("per key, per chart", "failed", "", "", "ratio ≤ 1.1", false);
-  row("per key: decode + edit + render of one typed character, ns", number(micro.typedKeyNs, 0), "",
-      "", "", "—");
-  row("per chart: read 21 records, draw, render (21 bars, 4 MiB log), ns", number(micro.chartNs, 0),
-      "", "", "", "—");
-  const double ratio = micro.chartLargeNs / micro.chartEmptyNs;
-  const bool holds =
-      targetRow("chart on a log of 32,767 records (4 MiB) / on an empty log, ns",
-                number(micro.chartLargeNs, 0) + " / " + number(micro.chartEmptyNs, 0), "", "",
-                "ratio ≤ 1.1 (" + number(ratio, 3) + ")", ratio <= 1.1);
-  // Where the difference lies: in the reads, which return records on the one and nothing on the
-  // other.
-  row("of which: open, read 21 records, close, on the 4 MiB / on the empty log, ns",
-      number(micro.readsLargeNs, 0) + " / " + number(micro.readsEmptyNs, 0), "", "",
-      "difference " + number(micro.readsLargeNs - micro.readsEmptyNs, 0), "—");
+  if (!micro.ok) {
+    return targetRow("per key, per chart", {"failed", "", "", "", "", "ratio ≤ 1.05"}, false);
+  }
+  row("per key: decode + edit + render of one typed character, ns",
+      {number(micro.typedKeyNs, 0), "", "", "", "", ""}, "—");
+  row("per chart: read 21 records, draw, render (21 bars, 4 MiB log), ns",
+      {number(micro.chartNs, 0), "", "", "", "", ""}, "—");
   // The same 21 records read from a log that ends with the window: what the log's size costs.
-  row("chart on a log of 32,767 records / on a log of its first 74 days, ns",
-      number(micro.chartLargeNs, 0) + " / " + number(micro.chartSmallNs, 0), "", "",
-      "ratio " + number(micro.chartLargeNs / micro.chartSmallNs, 3), "—");
-  return holds;
+  const double ratio = micro.chartLargeNs / micro.chartSmallNs;
+  return targetRow("chart on a log of 32,767 records (4 MiB) / on a log of its first 74 days, ns",
+                   {number(micro.chartLargeNs, 0) + " / " + number(micro.chartSmallNs, 0), "", "",
+                    "", "", "ratio ≤ 1.05 (" + number(ratio, 3) + ")"},
+                   ratio <= 1.05);
 }
 
-// What the user waits for: the same two logs, timed at the terminal.
-void chartResponseRow(const ChartResponse& chart) {
+// What the user waits for: the chart on the large log, against the floor sending the same bytes
+// after the same reads; and on the small log, for the scale.
+bool chartResponseRows(const std::vector<double>& us) {
   const std::string what =
-      "the same charts as the user sees them: Enter to the whole chart on the terminal, median "
+      "a chart as the user sees it (4 MiB log): Enter to the whole chart on the terminal, median "
       "of " +
       std::to_string(kResponseCharts) + ", µs";
-  if (!chart.ok) {
-    row(what, "failed", "", "", "", "—");
-    return;
-  }
-  row(what, number(chart.firstUs, 1) + " / " + number(chart.secondUs, 1), "", "",
-      "ratio " + number(chart.firstUs / chart.secondUs, 3), "—");
+  if (us.size() != 3)
+    return targetRow(what, {"failed", "", "failed", "", "", "≤ 1.15 × floor"}, false);
+  const double toFloor = us[0] / us[2];
+  const bool holds = targetRow(
+      what,
+      {number(us[0], 1), "", number(us[2], 1), "", "", "≤ 1.15 × floor (" + times(toFloor) + ")"},
+      toFloor <= 1.15);
+  row("the same chart on the log of its first 74 days, µs",
+      {number(us[1], 1), "", "", "", "", "4 MiB / 74 days " + number(us[0] / us[1], 3)}, "—");
+  return holds;
 }
 
 bool keyRows(const KeyTimings& keys) {
   if (!keys.ran || keys.escapeMs.empty()) {
-    return targetRow("Esc and split arrow", "failed", "", "", "≤ 50 ms, one key", false);
+    return targetRow("Esc and split arrow", {"failed", "", "", "", "", "≤ 50 ms, one key"}, false);
   }
   const double worst = *std::max_element(keys.escapeMs.begin(), keys.escapeMs.end());
   bool all =
       targetRow("lone Esc acted on, worst of " + std::to_string(keys.escapeMs.size()) + ", ms",
-                number(worst, 1), "", "", "≤ 50 ms", worst <= 50.0);
-  all &=
-      targetRow("arrow key split across two reads, decoded as one key",
-                std::to_string(keys.splitAsOneKey) + " of " + std::to_string(keys.splitTries), "",
-                "", "every time", keys.splitTries > 0 && keys.splitAsOneKey == keys.splitTries);
+                {number(worst, 1), "", "", "", "", "≤ 50 ms"}, worst <= 50.0);
+  const std::string split =
+      std::to_string(keys.splitAsOneKey) + " of " + std::to_string(keys.splitTries);
+  all &= targetRow("arrow key split across two reads, decoded as one key",
+                   {split, "", "", "", "", "every time"},
+                   keys.splitTries > 0 && keys.splitAsOneKey == keys.splitTries);
   return all;
 }
 
@@ -215,21 +266,22 @@ int report() {
   ScenarioBytes scenarios[kScenarioCount];
   addUp(run, peerBytes, scenarios);
 
-  const StartUpRace race =
-      raceStartUp(PK_PROGRAM, PK_CURSES_PEER, directories.run, frames.front(), kRaceRuns);
+  const StartUpRace race = raceStartUp(PK_PROGRAM, PK_MINIMAL_PEER, PK_FLOOR, directories.run,
+                                       frames.front(), kRaceRuns);
   const KeyTimings keys = measureKeyTimings(PK_PROGRAM, directories.run, kKeyTries);
-  const ChartResponse chart = measureChartResponse(PK_PROGRAM, directories.large, directories.empty,
-                                                   kScenarioEndDate, kResponseCharts);
-  const MicroResults micro = runMicroBenchmarks(
-      directories.bars, directories.empty, directories.large, directories.small, kScenarioEndDay);
+  const std::vector<double> chartUs = measureCharts(directories);
+  const MicroResults micro =
+      runMicroBenchmarks(directories.bars, directories.large, directories.small, kScenarioEndDay);
   if (chdir("/") == 0) std::filesystem::remove_all(directories.scratch);
 
-  std::printf("| Measure | pacekeeper | ncurses | lower bound | target | holds |\n");
-  std::printf("|---|--:|--:|--:|---|---|\n");
+  std::printf(
+      "| Measure | pacekeeper | ncurses | floor | bound: glyphs | bound: glyphs and moves | "
+      "target | holds |\n");
+  std::printf("|---|--:|--:|--:|--:|--:|---|---|\n");
   bool all = byteRows(scenarios);
   all &= raceRow(race);
   all &= microRows(micro);
-  chartResponseRow(chart);
+  all &= chartResponseRows(chartUs);
   all &= keyRows(keys);
   std::printf("\n%s\n", all ? "Every target holds." : "Some targets do not hold.");
   return all ? 0 : 1;

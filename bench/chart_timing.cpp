@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <cstddef>
-#include <vector>
 
 #include "bench/pty_process.hpp"
 #include "bench/statistics.hpp"
@@ -20,23 +19,14 @@ constexpr int kQuietMs = 150;
 constexpr int kStepTimeoutMs = 2000;
 constexpr int kWarmUpCharts = 10;
 
-// The bytes each step of a cycle sends.
-struct CycleBytes {
-  std::size_t question = 0;  // "m", Enter and the date: the question with its answer
-  std::size_t chart = 0;     // Enter: the whole chart
-  std::size_t menu = 0;      // any key: back to the full menu
-};
-
 struct ChartRun {
   PtyChild child;
-  CycleBytes bytes;
+  ChartSteps steps;
   std::vector<double> us;
 };
 
-std::size_t quietStep(PtyChild& child, std::string_view keys) {
-  std::string output;
-  if (!typeKeys(child, keys) || !readOutput(child, output, kQuietMs)) return 0;
-  return output.size();
+bool quietStep(PtyChild& child, std::string_view keys, std::string& output) {
+  return typeKeys(child, keys) && readOutput(child, output, kQuietMs) && !output.empty();
 }
 
 // Reads until `count` bytes have come; false on a timeout or the program's end.
@@ -51,57 +41,68 @@ bool readExactly(PtyChild& child, std::size_t count) {
   return output.size() == count;
 }
 
-bool start(ChartRun& run, const std::string& binary, const std::string& directory,
-           const std::string& date) {
-  run.child = startInPty(binary, {}, {}, directory);
+bool start(ChartRun& run, const ChartContestant& program, const std::string& date) {
+  run.child = startInPty(program.path, program.arguments, {}, program.directory);
   if (run.child.pid < 0) return false;
-  std::string menu;
-  if (!readOutput(run.child, menu, kQuietMs) || menu.empty()) return false;
-  run.bytes.question = quietStep(run.child, "m\r" + date);
-  run.bytes.chart = quietStep(run.child, "\r");
-  run.bytes.menu = quietStep(run.child, "x");
-  return run.bytes.question > 0 && run.bytes.chart > 0 && run.bytes.menu > 0;
+  return readOutput(run.child, run.steps.start, kQuietMs) && !run.steps.start.empty() &&
+         quietStep(run.child, "m\r" + date, run.steps.question) &&
+         quietStep(run.child, "\r", run.steps.chart) && quietStep(run.child, "x", run.steps.menu);
 }
 
 bool timedCycle(ChartRun& run, const std::string& date, bool keep) {
-  if (!typeKeys(run.child, "m\r" + date) || !readExactly(run.child, run.bytes.question)) {
+  if (!typeKeys(run.child, "m\r" + date) || !readExactly(run.child, run.steps.question.size())) {
     return false;
   }
   const Clock::time_point sent = Clock::now();
-  if (!typeKeys(run.child, "\r") || !readExactly(run.child, run.bytes.chart)) return false;
+  if (!typeKeys(run.child, "\r") || !readExactly(run.child, run.steps.chart.size())) return false;
   const Clock::time_point shown = Clock::now();
   if (keep) run.us.push_back(std::chrono::duration<double, std::micro>(shown - sent).count());
-  return typeKeys(run.child, "x") && readExactly(run.child, run.bytes.menu);
+  return typeKeys(run.child, "x") && readExactly(run.child, run.steps.menu.size());
 }
 
 bool finish(ChartRun& run) {
   if (run.child.pid < 0) return false;
-  std::string rest;
-  return typeKeys(run.child, "q\r") && finishChild(run.child, rest) == 0;
+  run.steps.quit.clear();
+  return typeKeys(run.child, "q\r") && finishChild(run.child, run.steps.quit) == 0;
 }
 
 }  // namespace
 
-ChartResponse measureChartResponse(const std::string& binary, const std::string& firstDirectory,
-                                   const std::string& secondDirectory, const std::string& endDate,
-                                   int charts) {
-  ChartResponse response;
-  ChartRun first;
-  ChartRun second;
-  bool ok = start(first, binary, firstDirectory, endDate) &&
-            start(second, binary, secondDirectory, endDate) &&
-            first.bytes.chart == second.bytes.chart;
-  for (int i = 0; ok && i < kWarmUpCharts + charts; ++i) {
-    const bool keep = i >= kWarmUpCharts;
-    ok = timedCycle(first, endDate, keep) && timedCycle(second, endDate, keep);
+bool learnChartSteps(const ChartContestant& program, const std::string& endDate,
+                     ChartSteps& steps) {
+  ChartRun run;
+  const bool ok = start(run, program, endDate);
+  if (!finish(run) || !ok) return false;
+  steps = run.steps;
+  return !steps.quit.empty();
+}
+
+std::vector<std::string> chartFloorArguments(const ChartSteps& steps, const std::string& endDate,
+                                             const std::string& offsets) {
+  return {steps.start,    "q\r", steps.quit, "training.log", offsets, "m\r" + endDate,
+          steps.question, "0",   "\r",       steps.chart,    "1",     "x",
+          steps.menu,     "0"};
+}
+
+std::vector<double> measureChartResponses(const std::vector<ChartContestant>& contestants,
+                                          const std::string& endDate, int charts) {
+  std::vector<ChartRun> runs(contestants.size());
+  bool ok = true;
+  for (std::size_t i = 0; ok && i < runs.size(); ++i) {
+    ok = start(runs[i], contestants[i], endDate) &&
+         runs[i].steps.chart.size() == runs.front().steps.chart.size();
   }
-  ok = finish(first) && ok;
-  ok = finish(second) && ok;
-  if (!ok) return response;
-  response.ok = true;
-  response.firstUs = median(first.us);
-  response.secondUs = median(second.us);
-  return response;
+  for (int cycle = 0; ok && cycle < kWarmUpCharts + charts; ++cycle) {
+    for (ChartRun& run : runs)
+      ok = ok && timedCycle(run, endDate, cycle >= kWarmUpCharts);
+  }
+  for (ChartRun& run : runs)
+    ok = finish(run) && ok;
+  if (!ok) return {};
+  std::vector<double> medians;
+  for (const ChartRun& run : runs)
+    medians.push_back(median(run.us));
+  return medians;
 }
 
 }  // namespace pk

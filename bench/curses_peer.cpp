@@ -1,8 +1,8 @@
 // The curses peer: a benchmark-only program that shows frames of our screen model through
-// ncurses and its own update optimiser, to compare bytes and start-up time with ours.
+// ncurses and its own update optimiser, to compare bytes with ours (the start-up race has a
+// minimal peer of its own).
 //   curses_peer replay FRAMES OUTPUT COUNTS  shows every frame with OUTPUT as the terminal and
 //                                            writes the output size after each frame to COUNTS
-//   curses_peer menu FRAMES                  shows the first frame on the terminal, ends on "q"
 #include <curses.h>
 #include <sys/stat.h>
 
@@ -120,26 +120,11 @@ int replay(const char* framesPath, const char* outputPath, const char* countsPat
   return std::fclose(counts) == 0 ? 0 : 2;
 }
 
-int menu(const char* framesPath) {
-  std::vector<pk::BenchFrame> frames;
-  if (!pk::readFrames(framesPath, frames) || frames.empty()) return 2;
-  if (newterm(nullptr, stdout, stdin) == nullptr) return 2;
-  setUpCurses();
-  showFrame(frames.front());
-  for (;;) {
-    const int key = wgetch(stdscr);
-    if (key == 'q' || key == ERR) break;
-  }
-  endwin();
-  return 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "C.UTF-8");
   if (argc == 5 && std::strcmp(argv[1], "replay") == 0) return replay(argv[2], argv[3], argv[4]);
-  if (argc == 3 && std::strcmp(argv[1], "menu") == 0) return menu(argv[2]);
-  std::fprintf(stderr, "usage: %s replay FRAMES OUTPUT COUNTS | menu FRAMES\n", argv[0]);
+  std::fprintf(stderr, "usage: %s replay FRAMES OUTPUT COUNTS\n", argv[0]);
   return 2;
 }

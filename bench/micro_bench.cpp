@@ -119,27 +119,8 @@ void chartBenchmark(benchmark::State& state, const std::string& directory, int e
   }
 }
 
-// The chart's part in the log alone: open, the 21 reads of the window, close.
-void readsBenchmark(benchmark::State& state, const std::string& directory, int endDay) {
-  if (chdir(directory.c_str()) != 0) {
-    state.SkipWithError("no log directory");
-    return;
-  }
-  const auto end = static_cast<DayNumber>(endDay);
-  for (auto _ : state) {
-    const Clock::time_point started = Clock::now();
-    TrainingLog::open();
-    for (int position = 0; position < kWindowLength; ++position) {
-      const DayNumber day = windowEffectiveDay(end, position);
-      storeHistoryDay(day, TrainingLog::readDay(day));
-    }
-    TrainingLog::close();
-    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - started).count());
-  }
-}
-
 // The median of the named benchmark's repetitions in the JSON report, in nanoseconds. The
-// library adds its options to the name ("chart_empty/min_time:0.200/manual_time_median").
+// library adds its options to the name ("chart_small/min_time:0.200/manual_time_median").
 double medianNs(const std::string& json, const std::string& name) {
   const std::string key = "\"name\": \"" + name + "/";
   for (std::size_t at = json.find(key); at != std::string::npos; at = json.find(key, at + 1)) {
@@ -166,9 +147,8 @@ double medianNs(const std::string& json, const std::string& name) {
 
 }  // namespace
 
-MicroResults runMicroBenchmarks(const std::string& barsLog, const std::string& emptyLog,
-                                const std::string& largeLog, const std::string& smallLog,
-                                int endDay) {
+MicroResults runMicroBenchmarks(const std::string& barsLog, const std::string& largeLog,
+                                const std::string& smallLog, int endDay) {
   char name[] = "pacekeeper_bench_report";
   // Repetitions of the benchmarks in random order, so that a drift in the machine's speed does not
   // fall on one of them alone.
@@ -187,11 +167,8 @@ MicroResults runMicroBenchmarks(const std::string& barsLog, const std::string& e
   };
   setUp(benchmark::RegisterBenchmark("typed_key", typedKeyBenchmark));
   setUp(benchmark::RegisterBenchmark("chart_bars", chartBenchmark, barsLog, endDay));
-  setUp(benchmark::RegisterBenchmark("chart_empty", chartBenchmark, emptyLog, endDay));
   setUp(benchmark::RegisterBenchmark("chart_large", chartBenchmark, largeLog, endDay));
   setUp(benchmark::RegisterBenchmark("chart_small", chartBenchmark, smallLog, endDay));
-  setUp(benchmark::RegisterBenchmark("reads_large", readsBenchmark, largeLog, endDay));
-  setUp(benchmark::RegisterBenchmark("reads_empty", readsBenchmark, emptyLog, endDay));
 
   std::ostringstream json;
   std::ostringstream messages;
@@ -205,14 +182,10 @@ MicroResults runMicroBenchmarks(const std::string& barsLog, const std::string& e
   const std::string text = json.str();
   results.typedKeyNs = medianNs(text, "typed_key");
   results.chartNs = medianNs(text, "chart_bars");
-  results.chartEmptyNs = medianNs(text, "chart_empty");
   results.chartLargeNs = medianNs(text, "chart_large");
   results.chartSmallNs = medianNs(text, "chart_small");
-  results.readsLargeNs = medianNs(text, "reads_large");
-  results.readsEmptyNs = medianNs(text, "reads_empty");
-  results.ok = results.typedKeyNs > 0 && results.chartNs > 0 && results.chartEmptyNs > 0 &&
-               results.chartLargeNs > 0 && results.chartSmallNs > 0 && results.readsLargeNs > 0 &&
-               results.readsEmptyNs > 0;
+  results.ok = results.typedKeyNs > 0 && results.chartNs > 0 && results.chartLargeNs > 0 &&
+               results.chartSmallNs > 0;
   return results;
 }
 

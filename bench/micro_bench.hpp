@@ -10,16 +10,12 @@ struct MicroResults {
   bool ok = false;
   double typedKeyNs = 0;    // one typed character: decode + edit + render
   double chartNs = 0;       // one chart of 21 bars on a log of 32,767 records
-  double chartEmptyNs = 0;  // the chart of an empty log: 21 below-scale arrows
-  double chartLargeNs = 0;  // the same chart on a log of 32,767 below-scale records
-  double chartSmallNs = 0;  // and on a log of just the days up to the window's end
-  double readsLargeNs = 0;  // of the chart: the log opened, its 21 records read, closed
-  double readsEmptyNs = 0;
+  double chartLargeNs = 0;  // a chart of 21 below-scale arrows on a log of 32,767 records
+  double chartSmallNs = 0;  // the same chart on a log of just the days up to the window's end
 };
 
 // Each directory holds the training.log that its chart reads; the end day is `endDay`.
-MicroResults runMicroBenchmarks(const std::string& barsLog, const std::string& emptyLog,
-                                const std::string& largeLog, const std::string& smallLog,
-                                int endDay);
+MicroResults runMicroBenchmarks(const std::string& barsLog, const std::string& largeLog,
+                                const std::string& smallLog, int endDay);
 
 }  // namespace pk
