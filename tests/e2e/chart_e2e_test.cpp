@@ -12,36 +12,14 @@
 #include <vector>
 
 #include "calendar/day_number.hpp"
-#include "tests/e2e/program_screen.hpp"
-#include "tests/e2e/pty_session.hpp"
+#include "tests/support/program_screen.hpp"
+#include "tests/support/pty_session.hpp"
+#include "tests/support/utf8.hpp"
 
-namespace pk::e2e {
+namespace pk::test {
 namespace {
 
 constexpr std::string_view kEndDatePrompt = "What is the end date for the period (def=today)? ";
-
-std::string utf8(std::u32string_view text) {
-  std::string out;
-  for (char32_t c : text) {
-    if (c < 0x80) {
-      out += char(c);
-    } else if (c < 0x800) {
-      out += char(0xC0 | (c >> 6));
-      out += char(0x80 | (c & 0x3F));
-    } else {
-      out += char(0xE0 | (c >> 12));
-      out += char(0x80 | ((c >> 6) & 0x3F));
-      out += char(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-
-// The full menu, with its title, waiting at its prompt on row 20 with nothing typed.
-bool atFullMenu(const PtySession& s) {
-  return s.rowText(8) == padded(std::string(24, ' ') + "PACEKEEPERLEDGER PROGRAM") &&
-         s.rowText(20) == padded(std::string(kMenuPrompt)) && s.cursor() == std::pair{20, 41};
-}
 
 // What each measure writes left of its axis: the caption down column 6 from row 8, the tick labels
 // at column 8 on rows 1, 6, 11, 16 and 21.
@@ -157,7 +135,7 @@ bool shows(const PtySession& s, const Screen& screen) {
 
 class ChartE2e : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(session.waitFor(atFullMenu, kDefaultTimeout, "menu")); }
+  void SetUp() override { ASSERT_TRUE(session.waitFor(fullMenu(), kDefaultTimeout, "menu")); }
   TempDir dir;
   PtySession session{inDirectory(dir)};
 };
@@ -197,7 +175,7 @@ TEST_F(ChartE2e, EnteredDaysInEveryMeasure) {
       }
     }
     session.type("x");
-    ASSERT_TRUE(session.waitFor(atFullMenu, kDefaultTimeout, "full menu after the chart"));
+    ASSERT_TRUE(session.waitFor(fullMenu(), kDefaultTimeout, "full menu after the chart"));
   }
   quitCleanly(session);
 }
@@ -233,14 +211,14 @@ TEST(ChartWindowE2e, RecordsAtTheirColumnsAcrossTheYear) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     PtySession s(inDirectory(dir));
-    ASSERT_TRUE(s.waitFor(atFullMenu, kDefaultTimeout, "menu"));
+    ASSERT_TRUE(s.waitFor(fullMenu(), kDefaultTimeout, "menu"));
     for (const Entry& e : c.entries) {
       ASSERT_TRUE(enterDay(s, {e.date, std::to_string(e.miles), "45", "7", "160"}));
     }
     ASSERT_TRUE(askChart(s, "m", c.endDate + "\r"));
     ASSERT_TRUE(showsChart(s, chartScreen(kMiles, c.labels, c.columns)));
     s.type("x");
-    ASSERT_TRUE(s.waitFor(atFullMenu, kDefaultTimeout, "full menu after the chart"));
+    ASSERT_TRUE(s.waitFor(fullMenu(), kDefaultTimeout, "full menu after the chart"));
     quitCleanly(s);
   }
 }
@@ -260,7 +238,7 @@ TEST_F(ChartE2e, EnterTakesTodayAsTheEndDay) {
       },
       kDefaultTimeout, "chart ending today"));
   session.type("x");
-  ASSERT_TRUE(session.waitFor(atFullMenu, kDefaultTimeout, "full menu after the chart"));
+  ASSERT_TRUE(session.waitFor(fullMenu(), kDefaultTimeout, "full menu after the chart"));
   quitCleanly(session);
 }
 
@@ -282,13 +260,13 @@ TEST(ChartEmptyLogE2e, TwentyOneDownArrows) {
     TempDir dir;
     if (c.logExists) dir.writeFile("training.log", "");
     PtySession s(inDirectory(dir));
-    ASSERT_TRUE(s.waitFor(atFullMenu, kDefaultTimeout, "menu"));
+    ASSERT_TRUE(s.waitFor(fullMenu(), kDefaultTimeout, "menu"));
     ASSERT_TRUE(askChart(s, c.letter, "4/10\r"));
     const Labels labels = {U"*81", U"*83", U"*85", U"*87", U"*89",
                            U"*91", U"*93", U"*95", U"*97", U"*99"};
     ASSERT_TRUE(showsChart(s, chartScreen(c.look, labels, columnsWith({}))));
     s.type("x");
-    ASSERT_TRUE(s.waitFor(atFullMenu, kDefaultTimeout, "full menu after the chart"));
+    ASSERT_TRUE(s.waitFor(fullMenu(), kDefaultTimeout, "full menu after the chart"));
     quitCleanly(s);
     EXPECT_EQ(dir.readFile("training.log"), std::string());
   }
@@ -306,11 +284,11 @@ TEST(ChartKeyE2e, AnyKeyEndsTheWaitAndLeavesNoTrace) {
     SCOPED_TRACE(key.name);
     TempDir dir;
     PtySession s(inDirectory(dir));
-    ASSERT_TRUE(s.waitFor(atFullMenu, kDefaultTimeout, "menu"));
+    ASSERT_TRUE(s.waitFor(fullMenu(), kDefaultTimeout, "menu"));
     ASSERT_TRUE(askChart(s, "m", "4/10\r"));
     ASSERT_TRUE(s.waitForText("JULIAN DAY"));
     s.type(key.bytes);
-    ASSERT_TRUE(s.waitFor(atFullMenu, kDefaultTimeout, "full menu after the chart"));
+    ASSERT_TRUE(s.waitFor(fullMenu(), kDefaultTimeout, "full menu after the chart"));
     quitCleanly(s);
   }
 }
@@ -340,4 +318,4 @@ TEST_F(ChartE2e, BreakKeyAtTheChartActsAtTheNextKey) {
 }
 
 }  // namespace
-}  // namespace pk::e2e
+}  // namespace pk::test

@@ -17,16 +17,15 @@
 
 #include "app/program.hpp"
 #include "terminal/terminal.hpp"
-#include "tests/e2e/program_screen.hpp"
-#include "tests/e2e/pty_session.hpp"
+#include "tests/support/log_bytes.hpp"
+#include "tests/support/program_screen.hpp"
+#include "tests/support/pty_session.hpp"
 
-namespace pk::e2e {
+namespace pk::test {
 namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::string_view kTitle = "PACEKEEPERLEDGER PROGRAM";
-constexpr std::string_view kFunctions = "Available program functions:";
 constexpr std::string_view kChartAxis = "JULIAN DAY";
 constexpr std::string_view kCtrlZ = "\x1a";
 constexpr std::string_view kCtrlBackslash = "\x1c";
@@ -38,25 +37,6 @@ StartOptions throughShell(const TempDir& dir, const std::string& preparation) {
   options.program = "/bin/bash";
   options.args = {"-c", preparation + "; exec \"$0\"", PACEKEEPER_BINARY};
   return options;
-}
-
-// The menu prompt on `row` with `typed` after it, the cursor visible just behind.
-std::function<bool(const PtySession&)> promptWith(int row, std::string_view typed = "") {
-  const std::string expected = std::string(kMenuPrompt) + std::string(typed);
-  return [row, expected](const PtySession& s) {
-    return s.rowText(row).substr(0, 80) == expected + std::string(80 - expected.size(), ' ') &&
-           s.cursor() == std::pair{row, int(expected.size()) + 1} && s.cursorVisible() &&
-           s.altScreen();
-  };
-}
-
-// The whole first screen of the program: title, list and the prompt on row 20.
-std::function<bool(const PtySession&)> fullMenu(std::string_view typed = "") {
-  auto prompt = promptWith(20, typed);
-  return [prompt](const PtySession& s) {
-    return prompt(s) && s.findText(kTitle) == std::pair{8, 25} &&
-           s.findText(kFunctions) == std::pair{11, 10};
-  };
 }
 
 // The program's 25 rows as the terminal shows them.
@@ -87,14 +67,6 @@ std::function<bool(const PtySession&)> stateIs(char state) {
   return [state](const PtySession& s) { return s.processState() == state; };
 }
 
-// The user's terminal as it was before the program started: main screen, cursor shown, the settings
-// it had.
-void expectHandedBack(const PtySession& s) {
-  EXPECT_FALSE(s.altScreen()) << s.dump();
-  EXPECT_TRUE(s.cursorVisible()) << s.dump();
-  EXPECT_TRUE(sameTermios(s.termiosAtStart(), s.termiosNow()));
-}
-
 bool isRaw(const struct termios& t) {
   return (t.c_lflag & (ICANON | ECHO)) == 0 && (t.c_lflag & ISIG) != 0;
 }
@@ -109,25 +81,6 @@ std::string prefilledLog() {
     byte = static_cast<char>(seed >> 16);
   }
   return bytes;
-}
-
-// The 8 data bytes of a record: miles, weight, time, feel as little-endian 16-bit values.
-std::string recordBytes(int miles, int weight, int time, int feel) {
-  std::string bytes;
-  for (int value : {miles, weight, time, feel}) {
-    bytes += static_cast<char>(value & 0xFF);
-    bytes += static_cast<char>((value >> 8) & 0xFF);
-  }
-  return bytes;
-}
-
-// The log after a record was written at `day` (1-based) into `log`.
-std::string withRecord(std::string log, int day, const std::string& data) {
-  const std::size_t at = static_cast<std::size_t>(day - 1) * 128;
-  if (log.size() < at + 128) log.resize(at + 128, '\0');
-  std::string record = data + std::string(120, '\0');
-  log.replace(at, 128, record);
-  return log;
 }
 
 // The five answers of a data entry after "e": date, miles, time, feel, weight.
@@ -172,7 +125,7 @@ TEST(CitizenSignals, TerminatingSignalsEndThroughTheEndProcedureAndKeepTheirCaus
         s.kill(c.signal);
       }
       EXPECT_EQ(s.waitExit(), killedBy(c.signal));
-      expectHandedBack(s);
+      EXPECT_TRUE(handedBack(s));
       EXPECT_EQ(s.stderrText(), "") << "no report";
       EXPECT_EQ(dir.readFile("training.log"), log);
     }
@@ -233,7 +186,7 @@ TEST(CitizenSuspend, CtrlZStopsLikeAJobAndContinuingRepaintsTheScreen) {
   ASSERT_TRUE(s.waitFor(stateIs('T'), kDefaultTimeout, "stopped"));
   ASSERT_TRUE(s.waitFor([](const PtySession& p) { return !p.altScreen(); }, kDefaultTimeout,
                         "main screen"));
-  expectHandedBack(s);
+  EXPECT_TRUE(handedBack(s));
   s.writeToTerminal("\n[1]+  Stopped                 pacekeeper\n$ fg\n");
   s.kill(SIGCONT);
   ASSERT_TRUE(s.waitFor(fullMenu("ab"), kDefaultTimeout, "repainted menu"));
@@ -253,7 +206,7 @@ TEST(CitizenSuspend, CtrlZStopsLikeAJobAndContinuingRepaintsTheScreen) {
   ASSERT_TRUE(s.waitFor(stateIs('T'), kDefaultTimeout, "stopped at the chart"));
   ASSERT_TRUE(s.waitFor([](const PtySession& p) { return !p.altScreen(); }, kDefaultTimeout,
                         "main screen"));
-  expectHandedBack(s);
+  EXPECT_TRUE(handedBack(s));
   s.writeToTerminal("$ fg\n");
   s.kill(SIGCONT);
   ASSERT_TRUE(s.waitFor(
@@ -265,7 +218,7 @@ TEST(CitizenSuspend, CtrlZStopsLikeAJobAndContinuingRepaintsTheScreen) {
   ASSERT_TRUE(s.waitFor(fullMenu(), kDefaultTimeout, "menu after the chart"));
   s.typeLine("q");
   EXPECT_EQ(s.waitExit(), exitedWith(0));
-  expectHandedBack(s);
+  EXPECT_TRUE(handedBack(s));
 }
 
 TEST(CitizenSuspend, ContinuedAfterAStopItCouldNotSeeItTakesTheTerminalBack) {
@@ -287,7 +240,7 @@ TEST(CitizenSuspend, ContinuedAfterAStopItCouldNotSeeItTakesTheTerminalBack) {
   EXPECT_TRUE(isRaw(s.termiosNow())) << "the settings are the program's again";
   s.type("\x1bq\r");
   EXPECT_EQ(s.waitExit(), exitedWith(0));
-  expectHandedBack(s);
+  EXPECT_TRUE(handedBack(s));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -317,7 +270,7 @@ TEST(CitizenResize, ALargerTerminalShowsTheScreenAtTheTopLeftAndTheRestBlank) {
       kDefaultTimeout, "the 80 x 25 screen at the top left of 120 x 40, the rest blank"));
   s.typeLine("q");
   EXPECT_EQ(s.waitExit(), exitedWith(0));
-  expectHandedBack(s);
+  EXPECT_TRUE(handedBack(s));
 }
 
 TEST(CitizenResize, ASmallTerminalShowsANoticeAndKeysStillWork) {
@@ -344,7 +297,7 @@ TEST(CitizenResize, ASmallTerminalShowsANoticeAndKeysStillWork) {
   }
   s.typeLine("x");  // answered while the notice is shown
   s.resize(25, 80);
-  ASSERT_TRUE(s.waitFor(promptWith(22), kDefaultTimeout, "full screen again"));
+  ASSERT_TRUE(s.waitFor(menuPrompt(22), kDefaultTimeout, "full screen again"));
   EXPECT_EQ(trimmed(s.rowText(20)), std::string(kMenuPrompt) + "x");
   EXPECT_EQ(s.findText(kTitle), (std::pair{8, 25}));
   // Quitting while small ends as always.
@@ -352,7 +305,7 @@ TEST(CitizenResize, ASmallTerminalShowsANoticeAndKeysStillWork) {
   ASSERT_TRUE(s.waitFor(notice(40, 12), kDefaultTimeout, "notice"));
   s.typeLine("q");
   EXPECT_EQ(s.waitExit(), exitedWith(0));
-  expectHandedBack(s);
+  EXPECT_TRUE(handedBack(s));
 }
 
 TEST(CitizenResize, EveryResizeRepaintsTheWholeScreen) {
@@ -391,7 +344,7 @@ TEST(CitizenCrash, CrashSignalsPutTheTerminalBackAndDieOfTheSignal) {
     ASSERT_TRUE(isRaw(s.termiosNow()));
     s.kill(signal);
     EXPECT_EQ(s.waitExit(), killedBy(signal));
-    expectHandedBack(s);
+    EXPECT_TRUE(handedBack(s));
   }
 }
 
@@ -439,7 +392,7 @@ TEST(CitizenOutput, WritesSurviveInterruptionsAndPartialWrites) {
   ASSERT_TRUE(s.waitFor(fullMenu(), kDefaultTimeout, "menu"));
   s.type("q\r");
   EXPECT_EQ(s.waitExit(), exitedWith(0));
-  expectHandedBack(s);
+  EXPECT_TRUE(handedBack(s));
 }
 
 TEST(CitizenOutput, ASignalEndsItEvenWhileTheTerminalTakesNoOutput) {
@@ -478,7 +431,7 @@ TEST(CitizenOutput, AReportToAPipeWithNoReaderDoesNotKillIt) {
   ASSERT_TRUE(s.waitFor(fullMenu(), kDefaultTimeout, "menu"));
   s.typeLine("e");
   EXPECT_EQ(s.waitExit(), exitedWith(kStatusRunTimeError));
-  expectHandedBack(s);
+  EXPECT_TRUE(handedBack(s));
 }
 
 TEST(CitizenOutput, ClosedStandardStreamsNeitherSpinNorReachTheLog) {
@@ -498,7 +451,7 @@ TEST(CitizenOutput, ClosedStandardStreamsNeitherSpinNorReachTheLog) {
     s.type(entryKeys("1/-9", 1, 2, 3, 4));  // day -9: refused at the write
     EXPECT_EQ(s.waitExit(), exitedWith(kStatusRunTimeError));
     EXPECT_EQ(dir.readFile("training.log"), log);
-    expectHandedBack(s);
+    EXPECT_TRUE(handedBack(s));
   }
 }
 
@@ -545,14 +498,14 @@ TEST(CitizenData, ACompletedEntrySurvivesKillNineAndAnUnfinishedOneLeavesNoTrace
     // The list comes back only after the record was written and synced.
     ASSERT_TRUE(s.waitFor(
         [](const PtySession& p) {
-          auto at = p.findText(kFunctions);
+          auto at = p.findText(kFunctionsHeading);
           return at && at->first > 11 && p.screenContains(kMenuPrompt);
         },
         kDefaultTimeout, "the list below the dialogue"));
     s.kill(SIGKILL);
     EXPECT_EQ(s.waitExit(), killedBy(SIGKILL));
   }
-  const std::string written = withRecord(log, 5, recordBytes(12, 151, 95, 7));
+  const std::string written = withDay(log, 5, {12, 151, 95, 7});
   EXPECT_EQ(dir.readFile("training.log"), written);
   {
     // Killed before the last answer: the file as it was, byte for byte.
@@ -581,13 +534,14 @@ TEST(CitizenData, TwoProgramsWritingDifferentDaysOfOneLogKeepBothRecords) {
     ASSERT_TRUE(b.settle());
   }
   for (PtySession* s : {&a, &b}) {
-    ASSERT_TRUE(s->waitFor([](const PtySession& p) { return p.findText(kFunctions).has_value(); },
-                           kDefaultTimeout, "list after the entry"));
+    ASSERT_TRUE(
+        s->waitFor([](const PtySession& p) { return p.findText(kFunctionsHeading).has_value(); },
+                   kDefaultTimeout, "list after the entry"));
     s->typeLine("q");
     EXPECT_EQ(s->waitExit(), exitedWith(0));
   }
-  std::string expected = withRecord("", 32, recordBytes(3, 160, 25, 6));
-  expected = withRecord(expected, 34, recordBytes(9, 158, 70, 8));
+  std::string expected = withDay("", 32, {3, 160, 25, 6});
+  expected = withDay(expected, 34, {9, 158, 70, 8});
   EXPECT_EQ(dir.readFile("training.log"), expected);
 }
 
@@ -702,8 +656,8 @@ TEST(CitizenResources, AThousandMenuCyclesRunInConstantMemory) {
   constexpr int kCycles = 1000;
   constexpr int kWarmUp = 100;
   auto listAfterEntry = [](const PtySession& p) {
-    auto at = p.findText(kFunctions);
-    return at && at->first > 11 && promptWith(p.cursor().first)(p);
+    auto at = p.findText(kFunctionsHeading);
+    return at && at->first > 11 && menuPrompt(p.cursor().first)(p);
   };
   std::string log;
   long rssAfterWarmUp = 0;
@@ -722,8 +676,7 @@ TEST(CitizenResources, AThousandMenuCyclesRunInConstantMemory) {
     s.type(" ");
     ASSERT_TRUE(s.waitFor(fullMenu(), kDefaultTimeout, "menu"));
     constexpr int kDaysBefore[] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
-    log = withRecord(log, kDaysBefore[month - 1] + dayOfMonth,
-                     recordBytes(miles, weight, time, feel));
+    log = withDay(log, kDaysBefore[month - 1] + dayOfMonth, {miles, weight, time, feel});
     if (cycle + 1 == kWarmUp) {
       const auto usage = s.usage();
       ASSERT_TRUE(usage);
@@ -749,4 +702,4 @@ TEST(CitizenResources, AThousandMenuCyclesRunInConstantMemory) {
 }
 
 }  // namespace
-}  // namespace pk::e2e
+}  // namespace pk::test

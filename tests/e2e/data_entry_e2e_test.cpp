@@ -13,10 +13,11 @@
 #include <vector>
 
 #include "calendar/day_number.hpp"
-#include "tests/e2e/program_screen.hpp"
-#include "tests/e2e/pty_session.hpp"
+#include "tests/support/log_bytes.hpp"
+#include "tests/support/program_screen.hpp"
+#include "tests/support/pty_session.hpp"
 
-namespace pk::e2e {
+namespace pk::test {
 namespace {
 
 constexpr std::string_view kFunctions[] = {"E - Enter data",
@@ -25,43 +26,19 @@ constexpr std::string_view kFunctions[] = {"E - Enter data",
                                            "W - three week history plot of weight",
                                            "T - three week history plot of time",
                                            "H - three week history plot of subjective health"};
-constexpr int kRecordSize = 128;
-
 // A log holding one record: zeros up to it, the four fields little-endian, zeros after.
-std::string logWith(int day, const std::array<int, 4>& fields) {
-  std::string bytes(std::size_t(day) * kRecordSize, '\0');
-  std::size_t at = std::size_t(day - 1) * kRecordSize;
-  for (int value : fields) {
-    const auto bits = static_cast<unsigned>(value) & 0xFFFFu;
-    bytes[at++] = char(bits & 0xFF);
-    bytes[at++] = char(bits >> 8);
-  }
-  return bytes;
+std::string logWith(int day, const LogFields& fields) {
+  return withDay("", day, fields);
 }
 
-// The whole log compared byte by byte; a difference is named by its day and offset.
-::testing::AssertionResult logIs(const TempDir& dir, const std::string& expected) {
-  const std::optional<std::string> log = dir.readFile("training.log");
-  if (!log) return ::testing::AssertionFailure() << "training.log does not exist";
-  const std::size_t common = std::min(log->size(), expected.size());
-  for (std::size_t at = 0; at < common; ++at) {
-    if ((*log)[at] != expected[at]) {
-      return ::testing::AssertionFailure()
-             << "byte " << at << " (day " << at / kRecordSize + 1 << ", offset " << at % kRecordSize
-             << ") is " << int(static_cast<unsigned char>((*log)[at])) << ", expected "
-             << int(static_cast<unsigned char>(expected[at]));
-    }
-  }
-  if (log->size() != expected.size()) {
-    return ::testing::AssertionFailure()
-           << "the log holds " << log->size() << " bytes, expected " << expected.size();
-  }
-  return ::testing::AssertionSuccess();
+// The directory's log compared byte by byte with the expected one.
+::testing::AssertionResult logIs(const TempDir& dir, std::string_view expected) {
+  return pk::test::logIs(dir.readFile(kLogName), expected);
 }
 
 class DataEntryE2e : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(session.waitFor(atMenuPrompt(20), kDefaultTimeout, "menu")); }
+  void SetUp() override { ASSERT_TRUE(session.waitFor(menuPrompt(20), kDefaultTimeout, "menu")); }
   TempDir dir;
   PtySession session{inDirectory(dir)};
 };
@@ -97,7 +74,7 @@ TEST(DataEntryLogE2e, RecordStoredAtItsDayAndNothingElse) {
   struct Case {
     std::vector<std::string> answers;  // date, miles, time, feel, weight
     int day;
-    std::array<int, 4> stored;  // miles, weight, time, feel
+    LogFields stored;
   };
   const Case cases[] = {
       {{"3/15", "5", "45", "7", "160"}, 74, {5, 160, 45, 7}},
@@ -110,7 +87,7 @@ TEST(DataEntryLogE2e, RecordStoredAtItsDayAndNothingElse) {
     SCOPED_TRACE(c.answers[0]);
     TempDir dir;
     PtySession s(inDirectory(dir));
-    ASSERT_TRUE(s.waitFor(atMenuPrompt(20), kDefaultTimeout, "menu"));
+    ASSERT_TRUE(s.waitFor(menuPrompt(20), kDefaultTimeout, "menu"));
     ASSERT_TRUE(enterDay(s, c.answers));
     quitCleanly(s);
     EXPECT_TRUE(logIs(dir, logWith(c.day, c.stored)));
@@ -122,7 +99,7 @@ TEST(DataEntryLogE2e, EmptyDateTakesToday) {
     SCOPED_TRACE("date answer \"" + date + "\"");
     TempDir dir;
     PtySession s(inDirectory(dir));
-    ASSERT_TRUE(s.waitFor(atMenuPrompt(20), kDefaultTimeout, "menu"));
+    ASSERT_TRUE(s.waitFor(menuPrompt(20), kDefaultTimeout, "menu"));
     const int before = todayDayNumber();
     ASSERT_TRUE(enterDay(s, {date, "5", "45", "7", "160"}));
     const int after = todayDayNumber();
@@ -170,7 +147,7 @@ TEST(DataEntryFaultE2e, FaultEndsTheRunWithItsReport) {
       ASSERT_EQ(::mkdir(dir.file("training.log").c_str(), 0755), 0);
     }
     PtySession s(inDirectory(dir));
-    ASSERT_TRUE(s.waitFor(atMenuPrompt(20), kDefaultTimeout, "menu"));
+    ASSERT_TRUE(s.waitFor(menuPrompt(20), kDefaultTimeout, "menu"));
     ASSERT_TRUE(answerDialogue(s, "E", c.answers));
     EXPECT_EQ(s.waitExit(), exitedWith(1)) << s.dump();
     EXPECT_EQ(s.stderrText(), c.report + "\n");
@@ -187,4 +164,4 @@ TEST(DataEntryFaultE2e, FaultEndsTheRunWithItsReport) {
 }
 
 }  // namespace
-}  // namespace pk::e2e
+}  // namespace pk::test

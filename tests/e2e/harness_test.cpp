@@ -10,9 +10,10 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/e2e/pty_session.hpp"
+#include "tests/support/pty_session.hpp"
+#include "tests/support/temp_dir.hpp"
 
-namespace pk::e2e {
+namespace pk::test {
 namespace {
 
 PtySession shell(const std::string& script) {
@@ -269,9 +270,9 @@ TEST(PtyHarness, RunsInATempDirWithTheEnvironmentPassedThrough) {
 }
 
 }  // namespace
-}  // namespace pk::e2e
+}  // namespace pk::test
 
-namespace pk::e2e {
+namespace pk::test {
 namespace {
 
 TEST(PtyHarness, ResizeReachesTheProgram) {
@@ -302,4 +303,4 @@ TEST(PtyHarness, SeesAStoppedProcessAndHangsUp) {
 }
 
 }  // namespace
-}  // namespace pk::e2e
+}  // namespace pk::test

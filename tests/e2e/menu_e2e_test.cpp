@@ -6,30 +6,16 @@
 
 #include <string>
 
-#include "tests/e2e/program_screen.hpp"
-#include "tests/e2e/pty_session.hpp"
+#include "tests/support/program_screen.hpp"
+#include "tests/support/pty_session.hpp"
 
-namespace pk::e2e {
+namespace pk::test {
 namespace {
 
 // The program at its first prompt, in a directory of its own.
 class MenuE2e : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(session.waitFor(atPrompt(20), kDefaultTimeout, "menu")); }
-
-  static std::function<bool(const PtySession&)> atPrompt(int row) {
-    return [row](const PtySession& s) {
-      return s.rowText(row) == std::string(kMenuPrompt) + std::string(40, ' ') &&
-             s.cursor() == std::pair{row, 41} && s.cursorVisible();
-    };
-  }
-  void expectCleanExit() {
-    EXPECT_EQ(session.waitExit(), exitedWith(0));
-    EXPECT_FALSE(session.altScreen());
-    EXPECT_TRUE(session.cursorVisible());
-    EXPECT_TRUE(sameTermios(session.termiosAtStart(), session.termiosNow()));
-    EXPECT_EQ(session.stderrText(), "");
-  }
+  void SetUp() override { ASSERT_TRUE(session.waitFor(menuPrompt(20), kDefaultTimeout, "menu")); }
 
   TempDir dir;
   PtySession session{inDirectory(dir)};
@@ -42,8 +28,8 @@ TEST_F(MenuE2e, FullMenuLayoutAndColours) {
     std::string_view text;
     int colour;
   } lines[] = {
-      {8, 25, "PACEKEEPERLEDGER PROGRAM", 10},
-      {11, 10, "Available program functions:", 2},
+      {8, 25, kTitle, 10},
+      {11, 10, kFunctionsHeading, 2},
       {13, 10, "E - Enter data", 2},
       {14, 10, "Q - Quit the program", 2},
       {15, 10, "M - three week history plot of miles", 2},
@@ -77,11 +63,11 @@ TEST_F(MenuE2e, FullMenuLayoutAndColours) {
 
 TEST_F(MenuE2e, UnknownAnswersMoveThePromptDownThenScroll) {
   session.typeLine("x");
-  ASSERT_TRUE(session.waitFor(atPrompt(22), kDefaultTimeout, "prompt on row 22"));
+  ASSERT_TRUE(session.waitFor(menuPrompt(22), kDefaultTimeout, "prompt on row 22"));
   EXPECT_EQ(trimmed(session.rowText(20)), std::string(kMenuPrompt) + "x");
   EXPECT_EQ(trimmed(session.rowText(21)), "");
   session.typeLine("quit");
-  ASSERT_TRUE(session.waitFor(atPrompt(24), kDefaultTimeout, "prompt on row 24"));
+  ASSERT_TRUE(session.waitFor(menuPrompt(24), kDefaultTimeout, "prompt on row 24"));
   // From the bottom every further answer scrolls rows 1 to 24 up by two.
   session.typeLine("ee");
   ASSERT_TRUE(session.waitFor(
@@ -90,17 +76,15 @@ TEST_F(MenuE2e, UnknownAnswersMoveThePromptDownThenScroll) {
                s.rowText(24).starts_with(kMenuPrompt) && s.cursor() == std::pair{24, 41};
       },
       kDefaultTimeout, "scrolled prompt"));
-  EXPECT_EQ(trimmed(session.rowText(6)), std::string(24, ' ') + "PACEKEEPERLEDGER PROGRAM");
+  EXPECT_EQ(trimmed(session.rowText(6)), std::string(24, ' ') + std::string(kTitle));
   EXPECT_EQ(trimmed(session.rowText(20)), std::string(kMenuPrompt) + "quit");
   EXPECT_EQ(trimmed(session.rowText(25)), "");
   session.typeLine("");  // the empty answer selects nothing too
-  ASSERT_TRUE(session.waitFor(
-      [](const PtySession& s) {
-        return trimmed(s.rowText(4)).ends_with("PACEKEEPERLEDGER PROGRAM");
-      },
-      kDefaultTimeout, "second scroll"));
+  ASSERT_TRUE(
+      session.waitFor([](const PtySession& s) { return trimmed(s.rowText(4)).ends_with(kTitle); },
+                      kDefaultTimeout, "second scroll"));
   session.typeLine("q");
-  expectCleanExit();
+  expectCleanExit(session);
 }
 
 TEST_F(MenuE2e, EditingKeysOnTheScreen) {
@@ -115,17 +99,17 @@ TEST_F(MenuE2e, EditingKeysOnTheScreen) {
       kDefaultTimeout, "ax typed"));
   EXPECT_EQ(session.cursor(), (std::pair{20, 43}));
   session.type(kEscape);  // a lone Esc: the whole answer erased
-  ASSERT_TRUE(session.waitFor(atPrompt(20), kDefaultTimeout, "answer erased"));
+  ASSERT_TRUE(session.waitFor(menuPrompt(20), kDefaultTimeout, "answer erased"));
   session.type("  q");
   session.type(kEnter);  // leading blanks are dropped: quits
-  expectCleanExit();
+  expectCleanExit(session);
 }
 
 TEST_F(MenuE2e, BreakKeyWhileTypingEndsAtOnce) {
   session.type("ab");
   ASSERT_TRUE(session.waitForText(std::string(kMenuPrompt) + "ab"));
   session.type(kCtrlC);
-  expectCleanExit();
+  expectCleanExit(session);
 }
 
 TEST_F(MenuE2e, TerminatingSignalsRestoreTheTerminalAndKeepTheirCause) {
@@ -133,9 +117,7 @@ TEST_F(MenuE2e, TerminatingSignalsRestoreTheTerminalAndKeepTheirCause) {
   ASSERT_TRUE(session.waitForText(std::string(kMenuPrompt) + "ab"));
   session.kill(SIGTERM);
   EXPECT_EQ(session.waitExit(), killedBy(SIGTERM));
-  EXPECT_FALSE(session.altScreen());
-  EXPECT_TRUE(session.cursorVisible());
-  EXPECT_TRUE(sameTermios(session.termiosAtStart(), session.termiosNow()));
+  EXPECT_TRUE(handedBack(session));
 }
 
 TEST(MenuStartE2e, KeysTypedBeforeStartUpReachThePrompt) {
@@ -144,8 +126,7 @@ TEST(MenuStartE2e, KeysTypedBeforeStartUpReachThePrompt) {
   options.typedAhead = "x\rq\r";  // through the terminal's cooked mode, as a user types them
   PtySession session(options);
   EXPECT_EQ(session.waitExit(), exitedWith(0));
-  EXPECT_TRUE(sameTermios(session.termiosAtStart(), session.termiosNow()));
-  EXPECT_FALSE(session.altScreen());
+  EXPECT_TRUE(handedBack(session));
 }
 
 TEST(MenuStartE2e, InputFromAPipeReadsLinesAsAnswers) {
@@ -163,4 +144,4 @@ TEST(MenuStartE2e, InputFromAPipeReadsLinesAsAnswers) {
 }
 
 }  // namespace
-}  // namespace pk::e2e
+}  // namespace pk::test

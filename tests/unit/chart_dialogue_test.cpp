@@ -20,7 +20,8 @@
 #include "console/key_press.hpp"
 #include "console/text_console.hpp"
 #include "log/training_log.hpp"
-#include "tests/unit/scratch_directory.hpp"
+#include "tests/support/log_bytes.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace pk {
 namespace {
@@ -92,12 +93,12 @@ class ChartDialogue : public ::testing::Test {
     measureHistory = MeasureHistory{};
   }
 
-  static void writeLog(const std::vector<std::pair<DayNumber, DayRecord>>& days) {
-    TrainingLog::open();
-    for (const auto& [day, record] : days) {
-      TrainingLog::writeDay(day, record);
-    }
-    TrainingLog::close();
+  // The log's bytes as the test kit builds them, not through the log under test.
+  void writeLog(const std::vector<std::pair<DayNumber, DayRecord>>& days) {
+    std::string log;
+    for (const auto& [day, r] : days)
+      log = test::withDay(std::move(log), day, {r.miles, r.weight, r.time, r.feel});
+    scratch_.writeFile(test::kLogName, log);
   }
 
   // Runs the dialogue with keys that arrive as the script says.
@@ -128,9 +129,7 @@ class ChartDialogue : public ::testing::Test {
   }
 
   KeyScript script_;
-
- private:
-  ScratchDirectory scratch_;
+  test::CurrentTempDir scratch_;
 };
 
 // The miles that give window position k a bar of height k + 1.

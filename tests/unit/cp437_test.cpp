@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+
+#include "tests/support/utf8.hpp"
 
 namespace pk {
 namespace {
@@ -14,28 +17,6 @@ namespace {
 // The renderer relies on the table being there at compile time.
 static_assert(cp437Utf8(196) == "\u2500");
 static_assert(cp437Utf8('A') == "A");
-
-// Decodes one UTF-8 character that must fill the whole view, refusing overlong forms,
-// surrogates and anything beyond U+10FFFF; -1 when the bytes are not exactly that.
-long decodeOne(std::string_view s) {
-  if (s.empty()) return -1;
-  const auto b0 = static_cast<unsigned char>(s[0]);
-  std::size_t size = b0 < 0x80                  ? 1
-                     : b0 >= 0xC2 && b0 <= 0xDF ? 2
-                     : b0 >= 0xE0 && b0 <= 0xEF ? 3
-                     : b0 >= 0xF0 && b0 <= 0xF4 ? 4
-                                                : 0;
-  if (size == 0 || s.size() != size) return -1;
-  long cp = size == 1 ? b0 : b0 & (0x7F >> size);
-  for (std::size_t i = 1; i < size; ++i) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    if ((b & 0xC0) != 0x80) return -1;
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  const long minimum[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < minimum[size] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return -1;
-  return cp;
-}
 
 TEST(Cp437Test, GlyphsTheProgramDraws) {
   const struct {
@@ -83,8 +64,9 @@ TEST(Cp437Test, EveryCodeIsOneDistinctPrintableCodePoint) {
       const auto byte = static_cast<unsigned char>(b);
       EXPECT_TRUE(byte >= 0x20 && byte != 0x7F) << "control byte " << int{byte};
     }
-    const long cp = decodeOne(utf8);
-    ASSERT_GE(cp, 0) << "not one well-formed UTF-8 character";
+    const std::optional<char32_t> decoded = test::decodeOneUtf8(utf8);
+    ASSERT_TRUE(decoded) << "not one well-formed UTF-8 character";
+    const long cp = static_cast<long>(*decoded);
     EXPECT_FALSE(cp >= 0x80 && cp <= 0x9F) << "C1 control";
     EXPECT_EQ(static_cast<long>(cp437CodePoint(static_cast<std::uint8_t>(code))), cp);
     seen.insert(cp);

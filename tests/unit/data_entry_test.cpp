@@ -8,6 +8,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -22,13 +23,14 @@
 #include "log/training_log.hpp"
 #include "rules/rule_sites.hpp"
 #include "rules/run_time_error.hpp"
-#include "tests/unit/scratch_directory.hpp"
+#include "tests/support/log_bytes.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace pk {
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<std::uint8_t>;
+using test::LogFields;
 using Raised = std::pair<int, int>;  // number and location; {0, 0} when none was raised
 
 LocalDate leapDay() {
@@ -42,18 +44,10 @@ std::string rowOf(int row) {
   return text;
 }
 
-Bytes logBytes() {
+// The four fields of a day's record, or nothing when the file does not hold the whole record.
+std::optional<LogFields> fieldsOfDay(int day) {
   std::ifstream in(kLogFileName, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-// Bytes 0 to 7 of a day's record, or nothing when the file does not hold the whole record.
-Bytes fieldsOfDay(int day) {
-  const Bytes file = logBytes();
-  const auto start = static_cast<std::size_t>(day - 1) * kRecordSize;
-  if (file.size() < start + kRecordSize) return {};
-  return Bytes(file.begin() + static_cast<std::ptrdiff_t>(start),
-               file.begin() + static_cast<std::ptrdiff_t>(start + 8));
+  return test::fieldsOf(std::string(std::istreambuf_iterator<char>(in), {}), day);
 }
 
 class DataEntryTest : public testing::Test {
@@ -88,7 +82,7 @@ class DataEntryTest : public testing::Test {
     return {0, 0};
   }
 
-  ScratchDirectory scratch_;
+  test::CurrentTempDir scratch_;
 };
 
 TEST_F(DataEntryTest, AnswersAreStoredAsMilesWeightTimeFeelAtTheirDay) {
@@ -97,7 +91,7 @@ TEST_F(DataEntryTest, AnswersAreStoredAsMilesWeightTimeFeelAtTheirDay) {
   EXPECT_FALSE(TrainingLog::isOpen());
   EXPECT_TRUE(theConsole().keyQueue().empty());
   EXPECT_EQ(fs::file_size(kLogFileName), 74u * kRecordSize);
-  EXPECT_EQ(fieldsOfDay(74), (Bytes{0x05, 0x00, 0xA0, 0x00, 0x2D, 0x00, 0x07, 0x00}));
+  EXPECT_EQ(fieldsOfDay(74), (LogFields{5, 160, 45, 7}));
 }
 
 TEST_F(DataEntryTest, ScreenShowsEachQuestionOnItsRowAndEndsAtRow11) {
@@ -122,11 +116,11 @@ TEST_F(DataEntryTest, EmptyOrBlankDateAnswerTakesToday) {
   struct Entry {
     std::string_view date;
     std::initializer_list<std::string_view> measures;  // miles, time, feel, weight
-    Bytes fields;
+    LogFields fields;
   };
   // Today is 29 February: day 60, the record of 1 March. The second entry replaces the first.
-  const Entry entries[] = {{"", {"1", "2", "3", "4"}, {1, 0, 4, 0, 2, 0, 3, 0}},
-                           {"   ", {"5", "6", "7", "8"}, {5, 0, 8, 0, 6, 0, 7, 0}}};
+  const Entry entries[] = {{"", {"1", "2", "3", "4"}, {1, 4, 2, 3}},
+                           {"   ", {"5", "6", "7", "8"}, {5, 8, 6, 7}}};
   for (const Entry& entry : entries) {
     SCOPED_TRACE(testing::Message() << "date \"" << entry.date << "\"");
     theConsole() = TextConsole{};

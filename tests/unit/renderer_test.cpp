@@ -4,89 +4,40 @@
 #include "terminal/renderer.hpp"
 
 #include <gtest/gtest.h>
-#include <vterm.h>
 
 #include <random>
 #include <string>
 
 #include "terminal/cp437.hpp"
+#include "tests/support/utf8.hpp"
+#include "tests/support/vt_screen.hpp"
 
 namespace pk {
 namespace {
 
-// PC colour numbers as the emulator's indexed ANSI colours.
-constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-std::uint32_t codePoint(std::string_view utf8) {
-  const auto b0 = static_cast<std::uint8_t>(utf8[0]);
-  if (b0 < 0x80) return b0;
-  int length = b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : 2;
-  std::uint32_t value = b0 & (0x3F >> (length - 1));
-  for (int i = 1; i < length; ++i)
-    value = (value << 6) | (static_cast<std::uint8_t>(utf8[i]) & 0x3F);
-  return value;
-}
-
-class Emulator {
- public:
-  Emulator() : vt_(vterm_new(kRows, kColumns)) {
-    vterm_set_utf8(vt_, 1);
-    screen_ = vterm_obtain_screen(vt_);
-    static VTermScreenCallbacks callbacks{};
-    callbacks.movecursor = [](VTermPos pos, VTermPos, int visible, void* user) {
-      auto* self = static_cast<Emulator*>(user);
-      self->cursor_ = pos;
-      self->cursorVisible_ = visible != 0;
-      return 1;
-    };
-    callbacks.settermprop = [](VTermProp prop, VTermValue* value, void* user) {
-      if (prop == VTERM_PROP_CURSORVISIBLE)
-        static_cast<Emulator*>(user)->cursorVisible_ = value->boolean;
-      return 1;
-    };
-    vterm_screen_set_callbacks(screen_, &callbacks, this);
-    vterm_screen_reset(screen_, 1);
-  }
-  ~Emulator() { vterm_free(vt_); }
-
-  void feed(const std::string& bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
-
-  // Compares every cell; a blank's foreground does not show, so only its background counts.
-  void expectShows(const TextConsole& model) {
-    for (int row = 1; row <= kRows; ++row) {
-      for (int column = 1; column <= kColumns; ++column) {
-        const Cell& want = model.cell(row, column);
-        VTermScreenCell got{};
-        vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &got);
-        const bool blank = want.character == ' ' || want.character == 0 || want.character == 255;
-        const std::uint32_t wantChar = blank ? ' ' : codePoint(cp437Utf8(want.character));
-        const std::uint32_t gotChar = got.chars[0] == 0 ? ' ' : got.chars[0];
-        ASSERT_EQ(gotChar, wantChar) << "cell " << row << "," << column;
-        ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&got.bg)) << "cell " << row << "," << column;
-        ASSERT_EQ(got.bg.indexed.idx, kAnsiOfPc[want.background])
-            << "cell " << row << "," << column;
-        if (!blank) {
-          ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&got.fg));
-          const int fg = want.foreground;
-          ASSERT_EQ(got.fg.indexed.idx, fg < 8 ? kAnsiOfPc[fg] : 8 + kAnsiOfPc[fg - 8])
-              << "cell " << row << "," << column;
-          ASSERT_EQ(got.attrs.blink != 0, want.blink) << "cell " << row << "," << column;
-        }
+// Compares every cell of the emulator's screen with the model, colours and cursor included; a
+// blank's foreground does not show, so only its background counts.
+void expectShows(const test::VtScreen& screen, const TextConsole& model) {
+  for (int row = 1; row <= kRows; ++row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      const Cell& want = model.cell(row, column);
+      const test::VtCell got = screen.cell(row, column);
+      const bool blank = want.character == ' ' || want.character == 0 || want.character == 255;
+      const char32_t wantChar =
+          blank ? U' ' : test::decodeOneUtf8(cp437Utf8(want.character)).value_or(U'?');
+      ASSERT_EQ(got.ch, wantChar) << "cell " << row << "," << column;
+      ASSERT_EQ(got.bg, want.background) << "cell " << row << "," << column;
+      if (!blank) {
+        ASSERT_EQ(got.fg, want.foreground) << "cell " << row << "," << column;
+        ASSERT_EQ(got.blink, want.blink) << "cell " << row << "," << column;
       }
     }
-    ASSERT_EQ(cursorVisible_, model.cursorVisible());
-    if (model.cursorVisible()) {
-      ASSERT_EQ(cursor_.row + 1, model.cursorRow());
-      ASSERT_EQ(cursor_.col + 1, model.cursorColumn());
-    }
   }
-
- private:
-  VTerm* vt_;
-  VTermScreen* screen_;
-  VTermPos cursor_{0, 0};
-  bool cursorVisible_ = true;
-};
+  ASSERT_EQ(screen.cursorVisible(), model.cursorVisible());
+  if (model.cursorVisible()) {
+    ASSERT_EQ(screen.cursor(), (std::pair{model.cursorRow(), model.cursorColumn()}));
+  }
+}
 
 class RendererTest : public ::testing::Test {
  protected:
@@ -99,13 +50,13 @@ class RendererTest : public ::testing::Test {
     std::string bytes;
     renderer.render(model, bytes);
     emulator.feed(bytes);
-    emulator.expectShows(model);
+    expectShows(emulator, model);
     return bytes.size();
   }
 
   TextConsole model;
   Renderer renderer;
-  Emulator emulator;
+  test::VtScreen emulator{kRows, kColumns};
 };
 
 TEST_F(RendererTest, MenuLikeScreenAndNothingChanged) {
@@ -169,7 +120,7 @@ TEST_F(RendererTest, CursorMovesTakeTheCheapestForm) {
     std::string bytes;
     renderer.render(model, bytes);
     emulator.feed(bytes);
-    emulator.expectShows(model);
+    expectShows(emulator, model);
     EXPECT_EQ(bytes, c.bytes);
   }
 }
@@ -183,7 +134,7 @@ TEST_F(RendererTest, RewritesShortStretchesInsteadOfMoving) {
   std::string bytes;
   renderer.render(model, bytes);
   emulator.feed(bytes);
-  emulator.expectShows(model);
+  expectShows(emulator, model);
   EXPECT_EQ(bytes, "ab  ");
 }
 
@@ -221,7 +172,7 @@ TEST_F(RendererTest, ColoursAreSentOnlyWhenTheyChange) {
     std::string bytes;
     renderer.render(model, bytes);
     emulator.feed(bytes);
-    emulator.expectShows(model);
+    expectShows(emulator, model);
     EXPECT_EQ(sgrCount(bytes), c.sgrs);
     EXPECT_TRUE(c.sgr.empty() || bytes.find(c.sgr) != std::string::npos) << bytes;
   }
@@ -254,7 +205,7 @@ TEST_F(RendererTest, ScrolledFramesPaintOnlyWhatIsNew) {
     std::string bytes;
     renderer.render(model, bytes);
     emulator.feed(bytes);
-    emulator.expectShows(model);
+    expectShows(emulator, model);
     EXPECT_NE(bytes.find(c.scroll), std::string::npos) << bytes;
     EXPECT_LT(bytes.size() * 4, repaint.size()) << bytes;
   }

@@ -31,17 +31,18 @@
 
 #include "console/text_console.hpp"
 #include "log/log_sites.hpp"
-#include "log/system_calls.hpp"
 #include "log/record_format.hpp"
+#include "log/system_calls.hpp"
 #include "log/training_log.hpp"
 #include "rules/run_time_error.hpp"
-#include "tests/unit/scratch_directory.hpp"
+#include "tests/support/log_bytes.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace pk {
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<std::uint8_t>;
+using test::recordOf;
 // The number and location of a run-time error; {0, 0} when none was raised.
 using Raised = std::pair<int, int>;
 
@@ -58,26 +59,18 @@ void openLog() {
   TrainingLog::open();
 }
 
-Bytes logBytes() {
+std::string logBytes() {
   std::ifstream in(kLogFileName, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-void writeLogBytes(const Bytes& bytes) {
+void writeLogBytes(std::string_view bytes) {
   std::ofstream out(kLogFileName, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::uintmax_t logSize() {
   return fs::file_size(kLogFileName);
-}
-
-Bytes recordBytes(const Bytes& file, int day) {
-  const auto start = static_cast<std::size_t>(day - 1) * kRecordSize;
-  if (file.size() < start + kRecordSize) return {};
-  return Bytes(file.begin() + static_cast<std::ptrdiff_t>(start),
-               file.begin() + static_cast<std::ptrdiff_t>(start + kRecordSize));
 }
 
 // The descriptor the next open would get: unchanged after an operation unless it leaked one.
@@ -96,7 +89,7 @@ class TrainingLogTest : public testing::Test {
     setSystemCalls(realSystemCalls());
   }
 
-  ScratchDirectory scratch_;
+  test::CurrentTempDir scratch_;
 };
 
 TEST_F(TrainingLogTest, MissingLogIsCreatedEmptyWithTheUmaskApplied) {
@@ -136,13 +129,9 @@ TEST_F(TrainingLogTest, WritingADayExtendsTheFileToItsRecord) {
 TEST_F(TrainingLogTest, RecordHoldsTheFourFieldsLowByteFirstThenZeros) {
   TrainingLog::open();
   TrainingLog::writeDay(2, DayRecord{5, 160, 45, 7});
-  Bytes expected(kRecordSize, 0);
-  const Bytes fields{0x05, 0x00, 0xA0, 0x00, 0x2D, 0x00, 0x07, 0x00};
-  std::copy(fields.begin(), fields.end(), expected.begin());
-  const Bytes file = logBytes();
-  ASSERT_EQ(file.size(), 2u * kRecordSize);
-  EXPECT_EQ(recordBytes(file, 1), Bytes(kRecordSize, 0));
-  EXPECT_EQ(recordBytes(file, 2), expected);
+  const std::string file = logBytes();
+  EXPECT_EQ(file, test::withDay("", 2, {5, 160, 45, 7}));
+  EXPECT_EQ(file.substr(kRecordSize, 8), std::string_view("\x05\x00\xA0\x00\x2D\x00\x07\x00", 8));
 }
 
 TEST_F(TrainingLogTest, ExtremeValuesSurviveAWriteAndARead) {
@@ -150,32 +139,30 @@ TEST_F(TrainingLogTest, ExtremeValuesSurviveAWriteAndARead) {
   TrainingLog::open();
   TrainingLog::writeDay(1, extremes);
   TrainingLog::close();
-  const Bytes fields{0xFF, 0xFF, 0xFF, 0x7F, 0x00, 0x80, 0x00, 0x00};
-  const Bytes record = recordBytes(logBytes(), 1);
-  ASSERT_EQ(record.size(), static_cast<std::size_t>(kRecordSize));
-  EXPECT_EQ(Bytes(record.begin(), record.begin() + 8), fields);
+  const std::optional<std::string> record = recordOf(logBytes(), 1);
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->substr(0, 8), std::string_view("\xFF\xFF\xFF\x7F\x00\x80\x00\x00", 8));
+  EXPECT_EQ(test::fieldsOf(logBytes(), 1), (test::LogFields{-1, 32767, -32768, 0}));
   TrainingLog::open();
   EXPECT_EQ(TrainingLog::readDay(1), extremes);
 }
 
 TEST_F(TrainingLogTest, RewriteKeepsOnlyTheLaterValuesAndZerosWhatAReadLeftBehind) {
   // A record whose unused bytes are not zero, as another program might leave them.
-  writeLogBytes(Bytes(2 * kRecordSize, 0xAB));
+  writeLogBytes(std::string(2 * kRecordSize, '\xAB'));
   TrainingLog::open();
   EXPECT_EQ(TrainingLog::readDay(2), (DayRecord{-21589, -21589, -21589, -21589}));
   TrainingLog::writeDay(2, DayRecord{1, 2, 3, 4});
   TrainingLog::writeDay(2, DayRecord{9, 8, 7, 6});
   EXPECT_EQ(TrainingLog::readDay(2), (DayRecord{9, 8, 7, 6}));
-  const Bytes record = recordBytes(logBytes(), 2);
-  ASSERT_EQ(record.size(), static_cast<std::size_t>(kRecordSize));
-  EXPECT_EQ(Bytes(record.begin() + 8, record.end()), Bytes(kRecordSize - 8, 0));
-  EXPECT_EQ(recordBytes(logBytes(), 1), Bytes(kRecordSize, 0xAB));
+  const std::optional<std::string> record = recordOf(logBytes(), 2);
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->substr(8), std::string(kRecordSize - 8, '\0'));
+  EXPECT_EQ(recordOf(logBytes(), 1), std::string(kRecordSize, '\xAB'));
 }
 
 TEST_F(TrainingLogTest, TruncatedLastRecordKeepsItsBytesAndReadsZerosForTheRest) {
-  Bytes file(kRecordSize, 0);
-  for (std::uint8_t b : {0x01, 0x02, 0x03, 0x04, 0x05})
-    file.push_back(b);
+  const std::string file = std::string(kRecordSize, '\0') + "\x01\x02\x03\x04\x05";
   writeLogBytes(file);
   TrainingLog::open();
   EXPECT_EQ(TrainingLog::readDay(2), (DayRecord{0x0201, 0x0403, 0x0005, 0}));
@@ -301,7 +288,7 @@ TEST_F(TrainingLogTest, RunningProgramNamedLikeTheLogIsError75) {
 }
 
 TEST_F(TrainingLogTest, RemovedCurrentDirectoryIsError76) {
-  const fs::path gone = scratch_.path() / "gone";
+  const fs::path gone = fs::path(scratch_.path()) / "gone";
   fs::create_directory(gone);
   fs::current_path(gone);
   fs::remove(gone);

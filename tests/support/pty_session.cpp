@@ -1,6 +1,5 @@
-// End-to-end test harness: the pty, the child process and the libvterm screen behind PtySession,
-// and the temporary directory helper.
-#include "tests/e2e/pty_session.hpp"
+// The harness behind PtySession: the pty, the child process and the pump that feeds the screen.
+#include "tests/support/pty_session.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -11,20 +10,18 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vterm.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
 extern char** environ;
 
-namespace pk::e2e {
+namespace pk::test {
 
 namespace {
 
@@ -45,56 +42,6 @@ void closeFd(int& fd) {
 int pollTimeout(Clock::time_point deadline) {
   auto left = std::chrono::duration_cast<Millis>(deadline - Clock::now()).count();
   return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, 60000));
-}
-
-void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-// Lenient: a byte that does not start a complete sequence stands for itself.
-std::u32string decodeUtf8(std::string_view text) {
-  std::u32string out;
-  size_t i = 0;
-  while (i < text.size()) {
-    auto byte = static_cast<unsigned char>(text[i]);
-    size_t extra = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : byte >= 0xC0 ? 1 : 0;
-    if (extra == 0 || i + extra >= text.size()) {
-      out += static_cast<char32_t>(byte);
-      ++i;
-      continue;
-    }
-    char32_t c = byte & (0x3F >> extra);
-    for (size_t k = 1; k <= extra; ++k) {
-      c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    }
-    out += c;
-    i += extra + 1;
-  }
-  return out;
-}
-
-int colorNumber(const VTermColor& color, bool foreground) {
-  bool isDefault =
-      foreground ? VTERM_COLOR_IS_DEFAULT_FG(&color) : VTERM_COLOR_IS_DEFAULT_BG(&color);
-  if (isDefault) return kDefaultColor;
-  if (VTERM_COLOR_IS_INDEXED(&color) && color.indexed.idx < 16) {
-    return pcColorFromAnsi(color.indexed.idx);
-  }
-  return kOtherColor;
 }
 
 std::string describeSignal(int signal) {
@@ -196,29 +143,6 @@ constexpr int kJobStarted = 0;
 
 }  // namespace
 
-// libvterm's callbacks, with access to the session's mode flags and pty.
-struct VtCallbacks {
-  static int setTermProp(VTermProp prop, VTermValue* value, void* user) {
-    auto* session = static_cast<PtySession*>(user);
-    if (prop == VTERM_PROP_CURSORVISIBLE) session->cursorVisible_ = value->boolean != 0;
-    if (prop == VTERM_PROP_ALTSCREEN) session->altScreen_ = value->boolean != 0;
-    return 1;  // accepted: libvterm then records the mode itself
-  }
-  // The terminal's answers to queries go back to the program, as from a real terminal.
-  static void output(const char* bytes, size_t length, void* user) {
-    auto* session = static_cast<PtySession*>(user);
-    if (session->masterFd_ < 0) return;
-    ssize_t ignored = ::write(session->masterFd_, bytes, length);
-    (void)ignored;
-  }
-};
-
-int pcColorFromAnsi(int ansiIndex) {
-  if (ansiIndex < 0 || ansiIndex > 15) return ansiIndex;
-  // ANSI has red in bit 0 and blue in bit 2; the PC palette the other way round.
-  return (ansiIndex & 0b1010) | ((ansiIndex & 1) << 2) | ((ansiIndex & 4) >> 2);
-}
-
 ExitStatus exitedWith(int code) {
   return ExitStatus{true, code, 0};
 }
@@ -270,7 +194,7 @@ struct termios rawTermios() {
   return ::testing::AssertionFailure() << "terminal settings differ:" << diff.str();
 }
 
-PtySession::PtySession(StartOptions options) : rows_(options.rows), cols_(options.cols) {
+PtySession::PtySession(StartOptions options) : screen_(options.rows, options.cols) {
   try {
     start(options);
   } catch (...) {
@@ -303,31 +227,22 @@ void PtySession::release() {
   closeFd(stderrFd_);
   closeFd(stdinFd_);
   closeFd(pidFd_);
-  if (vt_) vterm_free(vt_);
-  vt_ = nullptr;
 }
 
 void PtySession::start(const StartOptions& options) {
   // A write to the stdin pipe of a program that has gone must fail, not kill the tests.
   ::signal(SIGPIPE, SIG_IGN);
 
-  vt_ = vterm_new(rows_, cols_);
-  vterm_set_utf8(vt_, 1);
-  vterm_output_set_callback(vt_, &VtCallbacks::output, this);
-  screen_ = vterm_obtain_screen(vt_);
-  state_ = vterm_obtain_state(vt_);
-  static const VTermScreenCallbacks kScreenCallbacks = [] {
-    VTermScreenCallbacks callbacks{};
-    callbacks.settermprop = &VtCallbacks::setTermProp;
-    return callbacks;
-  }();
-  vterm_screen_set_callbacks(screen_, &kScreenCallbacks, this);
-  vterm_screen_enable_altscreen(screen_, 1);
-  vterm_screen_reset(screen_, 1);
+  // The terminal's answers to queries go back to the program, as from a real terminal.
+  screen_.setAnswerSink([this](std::string_view bytes) {
+    if (masterFd_ < 0) return;
+    ssize_t ignored = ::write(masterFd_, bytes.data(), bytes.size());
+    (void)ignored;
+  });
 
   struct winsize size {};
-  size.ws_row = static_cast<unsigned short>(rows_);
-  size.ws_col = static_cast<unsigned short>(cols_);
+  size.ws_row = static_cast<unsigned short>(options.rows);
+  size.ws_col = static_cast<unsigned short>(options.cols);
   struct termios initial = options.initialTermios.value_or(termios{});
   if (::openpty(&masterFd_, &slaveFd_, nullptr, options.initialTermios ? &initial : nullptr,
                 &size) != 0) {
@@ -467,7 +382,9 @@ bool PtySession::reap(bool block) {
 }
 
 void PtySession::feed(const char* bytes, size_t length) {
-  vterm_input_write(vt_, bytes, length);
+  lastOutputTime_ = Clock::now();
+  output_.append(bytes, length);
+  screen_.feed(std::string_view(bytes, length));
 }
 
 void PtySession::drainStderr() {
@@ -636,9 +553,7 @@ void PtySession::kill(int signal) {
 void PtySession::resize(int rows, int cols) {
   while (pump(Millis{0})) {
   }
-  vterm_set_size(vt_, rows, cols);
-  rows_ = rows;
-  cols_ = cols;
+  screen_.resize(rows, cols);
   struct winsize size {};
   size.ws_row = static_cast<unsigned short>(rows);
   size.ws_col = static_cast<unsigned short>(cols);
@@ -719,109 +634,11 @@ std::optional<ProcessUsage> PtySession::usage() const {
   return usage;
 }
 
-std::u32string PtySession::rowCodePoints(int row) const {
-  std::u32string out;
-  for (int col = 1; col <= cols_; ++col)
-    out += cell(row, col).ch;
-  return out;
-}
-
-std::string PtySession::rowText(int row) const {
-  if (row < 1 || row > rows_) throw std::out_of_range("row " + std::to_string(row));
-  std::string out;
-  for (int col = 0; col < cols_; ++col) {
-    VTermScreenCell raw;
-    vterm_screen_get_cell(screen_, VTermPos{row - 1, col}, &raw);
-    if (raw.chars[0] == 0) {
-      out += ' ';
-      continue;
-    }
-    if (raw.chars[0] == static_cast<uint32_t>(-1)) continue;  // right half of a wide character
-    for (int k = 0; k < VTERM_MAX_CHARS_PER_CELL && raw.chars[k]; ++k)
-      appendUtf8(out, raw.chars[k]);
-  }
-  return out;
-}
-
-VtCell PtySession::cell(int row, int col) const {
-  if (row < 1 || row > rows_ || col < 1 || col > cols_) {
-    throw std::out_of_range("cell " + std::to_string(row) + "," + std::to_string(col));
-  }
-  VTermScreenCell raw;
-  vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &raw);
-  VtCell out;
-  if (raw.chars[0] == static_cast<uint32_t>(-1)) {
-    out.ch = U'\0';
-  } else if (raw.chars[0] != 0) {
-    out.ch = raw.chars[0];
-  }
-  out.fg = colorNumber(raw.fg, true);
-  out.bg = colorNumber(raw.bg, false);
-  out.blink = raw.attrs.blink;
-  out.bold = raw.attrs.bold;
-  out.reverse = raw.attrs.reverse;
-  return out;
-}
-
-std::optional<std::pair<int, int>> PtySession::findText(std::string_view text) const {
-  std::u32string wanted = decodeUtf8(text);
-  for (int row = 1; row <= rows_; ++row) {
-    size_t at = rowCodePoints(row).find(wanted);
-    if (at != std::u32string::npos) return std::pair{row, static_cast<int>(at) + 1};
-  }
-  return std::nullopt;
-}
-
-bool PtySession::screenContains(std::string_view text) const {
-  return findText(text).has_value();
-}
-
-std::pair<int, int> PtySession::cursor() const {
-  VTermPos pos;
-  vterm_state_get_cursorpos(state_, &pos);
-  return {pos.row + 1, pos.col + 1};
-}
-
 std::string PtySession::dump() const {
   std::ostringstream out;
-  auto [row, col] = cursor();
-  out << "screen " << rows_ << "x" << cols_ << ", cursor " << row << "," << col << " "
-      << (cursorVisible_ ? "visible" : "hidden") << ", " << (altScreen_ ? "alternate" : "main")
-      << " screen, program " << status_ << "\n";
-  for (int r = 1; r <= rows_; ++r) {
-    std::string text = rowText(r);
-    text.erase(text.find_last_not_of(' ') + 1);
-    out << (r < 10 ? " " : "") << r << "|" << text << "\n";
-  }
+  out << "program " << status_ << ", " << screen_.dump();
   if (!stderr_.empty()) out << "stderr:\n" << stderr_;
   return out.str();
 }
 
-TempDir::TempDir() {
-  char pattern[] = "/tmp/pk-e2e-XXXXXX";
-  if (!::mkdtemp(pattern)) fail("mkdtemp");
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-std::string TempDir::file(std::string_view name) const {
-  return path_ + "/" + std::string(name);
-}
-
-void TempDir::writeFile(std::string_view name, std::string_view bytes) const {
-  std::ofstream out(file(name), std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + file(name));
-}
-
-std::optional<std::string> TempDir::readFile(std::string_view name) const {
-  std::ifstream in(file(name), std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-}  // namespace pk::e2e
+}  // namespace pk::test

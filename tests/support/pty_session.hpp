@@ -1,5 +1,6 @@
-// End-to-end test harness: runs a program in a pseudo-terminal and reads its screen through a
-// real terminal emulator (libvterm), with its stderr, exit status, termios and resource use.
+// The pseudo-terminal harness of the end-to-end tests and the bench: runs a program in a
+// pseudo-terminal and reads its screen through a real terminal emulator (libvterm), with its
+// output bytes, stderr, exit status, termios and resource use.
 #pragma once
 
 #include <sys/types.h>
@@ -16,11 +17,9 @@
 
 #include <gtest/gtest.h>
 
-struct VTerm;
-struct VTermScreen;
-struct VTermState;
+#include "tests/support/vt_screen.hpp"
 
-namespace pk::e2e {
+namespace pk::test {
 
 using Millis = std::chrono::milliseconds;
 
@@ -38,26 +37,6 @@ inline constexpr std::string_view kLeft = "\x1b[D";
 inline constexpr std::string_view kRight = "\x1b[C";
 inline constexpr std::string_view kUp = "\x1b[A";
 inline constexpr std::string_view kDown = "\x1b[B";
-
-// Colour numbers of a cell are those of the PC palette (0 black, 1 blue, 2 green, 3 cyan, 4 red,
-// 5 magenta, 6 brown, 7 light grey, 8 dark grey ... 14 yellow, 15 white), mapped back from the
-// terminal's 16 ANSI indexes, whether they came as SGR 30-37/90-97 or as 38;5;N with N < 16.
-inline constexpr int kDefaultColor = -1;  // no colour was set (SGR 39/49 or never set)
-inline constexpr int kOtherColor = -2;    // an RGB colour or a 256-colour index above 15
-
-// One screen cell. Bold is reported as such and never turned into a bright colour: many
-// terminals do not, so a program must ask for the bright colour itself.
-struct VtCell {
-  char32_t ch = U' ';  // an empty cell reads as a blank
-  int fg = kDefaultColor;
-  int bg = kDefaultColor;
-  bool blink = false;
-  bool bold = false;
-  bool reverse = false;
-};
-
-// ANSI index 0..15 to PC colour number 0..15 (red and blue swap places); anything else as is.
-int pcColorFromAnsi(int ansiIndex);
 
 struct ExitStatus {
   bool ended = false;  // false: still running when the wait gave up
@@ -134,21 +113,26 @@ class PtySession {
   PtySession(const PtySession&) = delete;
   PtySession& operator=(const PtySession&) = delete;
 
-  // Screen. rowText is the row in UTF-8, one character per column (trailing blanks kept);
-  // rowCodePoints has one code point per column (0 for the right half of a wide character).
-  int rows() const { return rows_; }
-  int cols() const { return cols_; }
-  std::string rowText(int row) const;
-  std::u32string rowCodePoints(int row) const;
-  VtCell cell(int row, int col) const;
-  bool screenContains(std::string_view text) const;
-  // First (row, column) at which the text starts, searched row by row.
-  std::optional<std::pair<int, int>> findText(std::string_view text) const;
-  std::pair<int, int> cursor() const;  // (row, column)
-  bool cursorVisible() const { return cursorVisible_; }
-  bool altScreen() const { return altScreen_; }
+  // Screen, as VtScreen reads it.
+  const VtScreen& screen() const { return screen_; }
+  int rows() const { return screen_.rows(); }
+  int cols() const { return screen_.cols(); }
+  std::string rowText(int row) const { return screen_.rowText(row); }
+  std::u32string rowCodePoints(int row) const { return screen_.rowCodePoints(row); }
+  VtCell cell(int row, int col) const { return screen_.cell(row, col); }
+  bool screenContains(std::string_view text) const { return screen_.screenContains(text); }
+  std::optional<std::pair<int, int>> findText(std::string_view text) const {
+    return screen_.findText(text);
+  }
+  std::pair<int, int> cursor() const { return screen_.cursor(); }
+  bool cursorVisible() const { return screen_.cursorVisible(); }
+  bool altScreen() const { return screen_.altScreen(); }
   // Every row with its number, cursor, modes and the stderr so far: for failure messages.
   std::string dump() const;
+
+  // Every byte the program wrote to the terminal so far, and when the last of them was read.
+  const std::string& output() const { return output_; }
+  std::chrono::steady_clock::time_point lastOutputTime() const { return lastOutputTime_; }
 
   // Waiting. Each pumps output until its condition holds or the timeout passes; on a timeout the
   // failure message carries what was awaited and dump().
@@ -206,10 +190,7 @@ class PtySession {
   void finishAfterExit(Millis timeout);
   bool reap(bool block);
   bool idle() const;
-  friend struct VtCallbacks;
 
-  int rows_ = 25;
-  int cols_ = 80;
   pid_t pid_ = -1;         // the child waited for: the program, or the shell of a job
   pid_t programPid_ = -1;  // the program itself
   int masterFd_ = -1;
@@ -221,31 +202,12 @@ class PtySession {
   bool masterClosed_ = false;  // the program and all it started have let go of the pty
   std::string stdinPending_;
   std::string stderr_;
-  VTerm* vt_ = nullptr;
-  VTermScreen* screen_ = nullptr;
-  VTermState* state_ = nullptr;
-  bool cursorVisible_ = true;
-  bool altScreen_ = false;
+  VtScreen screen_;
+  std::string output_;
+  std::chrono::steady_clock::time_point lastOutputTime_{};
   ExitStatus status_;
   struct termios termiosAtStart_ {};
   struct termios termiosAtExit_ {};
 };
 
-// A fresh directory under /tmp, removed with everything in it when this goes away.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-  std::string file(std::string_view name) const;  // path of a file inside
-  void writeFile(std::string_view name, std::string_view bytes) const;
-  // The file's bytes; none if it does not exist.
-  std::optional<std::string> readFile(std::string_view name) const;
-
- private:
-  std::string path_;
-};
-
-}  // namespace pk::e2e
+}  // namespace pk::test

@@ -1,0 +1,49 @@
+// The log's file form as the tests know it, written here apart from the program's own code so that
+// it checks that code rather than repeating it: one 128-byte record per day, record n at byte
+// (n - 1) x 128, bytes 0-7 miles, weight, time and feel as little-endian 16-bit integers, zeros
+// after them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pk::test {
+
+inline constexpr std::size_t kRecordBytes = 128;
+inline constexpr std::size_t kFieldBytes = 8;
+inline constexpr std::string_view kLogName = "training.log";
+
+// The four values of a day, in the order the record holds them.
+struct LogFields {
+  int miles = 0;
+  int weight = 0;
+  int time = 0;
+  int feel = 0;
+  friend bool operator==(const LogFields&, const LogFields&) = default;
+};
+void PrintTo(const LogFields& fields, std::ostream* out);
+
+// Bytes 0-7 of a record; each value is cut to its low 16 bits.
+std::string fieldBytes(const LogFields& fields);
+// A whole record: the fields, then zeros.
+std::string recordBytes(const LogFields& fields);
+// A log of the days 1, 2, ... in order.
+std::string logOf(const std::vector<LogFields>& days);
+// `log` after `day` (1-based) was written with `fields`, grown with zeros to hold it as the
+// program grows the file.
+std::string withDay(std::string log, int day, const LogFields& fields);
+
+// The record of `day` in `log`; none when the log does not hold all of it.
+std::optional<std::string> recordOf(std::string_view log, int day);
+// The fields of `day`; none when the log does not hold the whole record.
+std::optional<LogFields> fieldsOf(std::string_view log, int day);
+
+// The whole log compared byte by byte; a difference is named by its day and offset.
+::testing::AssertionResult logIs(const std::optional<std::string>& log, std::string_view expected);
+
+}  // namespace pk::test

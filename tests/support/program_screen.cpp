@@ -1,0 +1,104 @@
+// The program's screens as predicates, and the dialogues driven through them.
+#include "tests/support/program_screen.hpp"
+
+#include <cstdio>
+#include <ctime>
+
+#include "calendar/day_number.hpp"
+
+namespace pk::test {
+
+std::string padded(std::string text) {
+  text.resize(80, ' ');
+  return text;
+}
+
+std::string trimmed(std::string text) {
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+bool rowShows(const PtySession& s, int row, std::string_view text) {
+  return s.rowText(row).substr(0, 80) == padded(std::string(text));
+}
+
+StartOptions inDirectory(const TempDir& dir) {
+  StartOptions options;
+  options.program = PACEKEEPER_BINARY;
+  options.workDir = dir.path();
+  return options;
+}
+
+ScreenCheck menuPrompt(int row, std::string_view typed) {
+  const std::string expected = std::string(kMenuPrompt) + std::string(typed);
+  return [row, expected](const PtySession& s) {
+    return rowShows(s, row, expected) && s.cursor() == std::pair{row, int(expected.size()) + 1} &&
+           s.cursorVisible() && s.altScreen();
+  };
+}
+
+ScreenCheck fullMenu(std::string_view typed) {
+  ScreenCheck prompt = menuPrompt(20, typed);
+  return [prompt](const PtySession& s) {
+    return prompt(s) && rowShows(s, 8, std::string(24, ' ') + std::string(kTitle)) &&
+           rowShows(s, 11, std::string(9, ' ') + std::string(kFunctionsHeading));
+  };
+}
+
+ScreenCheck atQuestion(int i) {
+  const std::string prompt = std::string(kQuestions[i]) + "? ";
+  return [prompt, i](const PtySession& s) {
+    const int row = 2 + 2 * i;
+    return rowShows(s, row, prompt) && s.cursor() == std::pair{row, int(prompt.size()) + 1} &&
+           s.cursorVisible();
+  };
+}
+
+::testing::AssertionResult answerDialogue(PtySession& s, std::string_view letter,
+                                          const std::vector<std::string>& answers) {
+  s.typeLine(letter);
+  for (std::size_t i = 0; i < answers.size(); ++i) {
+    auto asked = s.waitFor(atQuestion(int(i)), kDefaultTimeout, std::string(kQuestions[i]));
+    if (!asked) return asked;
+    s.typeLine(answers[i]);
+  }
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult enterDay(PtySession& s, const std::vector<std::string>& answers,
+                                    std::string_view letter) {
+  auto answered = answerDialogue(s, letter, answers);
+  if (!answered) return answered;
+  return s.waitFor(menuPrompt(22), kDefaultTimeout, "function list below the answers");
+}
+
+int todayDayNumber() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[48];
+  std::snprintf(text, sizeof text, "%02d-%02d-%04d", local.tm_mon + 1, local.tm_mday,
+                local.tm_year + 1900);
+  return pk::dayNumberFromText(text);
+}
+
+::testing::AssertionResult handedBack(const PtySession& s) {
+  if (s.altScreen())
+    return ::testing::AssertionFailure() << "still on the alternate screen\n" << s.dump();
+  if (!s.cursorVisible())
+    return ::testing::AssertionFailure() << "the cursor is hidden\n" << s.dump();
+  return sameTermios(s.termiosAtStart(), s.termiosNow());
+}
+
+void expectCleanExit(PtySession& s) {
+  EXPECT_EQ(s.waitExit(), exitedWith(0));
+  EXPECT_EQ(s.stderrText(), "");
+  EXPECT_TRUE(handedBack(s));
+}
+
+void quitCleanly(PtySession& s) {
+  s.typeLine("q");
+  expectCleanExit(s);
+}
+
+}  // namespace pk::test

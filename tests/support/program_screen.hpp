@@ -1,0 +1,65 @@
+// What the end-to-end tests share about the program itself: starting it in a directory, its menu
+// and questions as the screen shows them, one day entered through its own dialogue, today's day
+// number, and the terminal handed back on the way out.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/support/pty_session.hpp"
+#include "tests/support/temp_dir.hpp"
+
+namespace pk::test {
+
+using ScreenCheck = std::function<bool(const PtySession&)>;
+
+inline constexpr std::string_view kTitle = "PACEKEEPERLEDGER PROGRAM";
+inline constexpr std::string_view kFunctionsHeading = "Available program functions:";
+inline constexpr std::string_view kMenuPrompt = "Type first letter of desired function.  ";
+inline constexpr std::string_view kQuestions[] = {
+    "What is the date for the data (def=today)", "How many miles", "How long did it take",
+    "How did it feel (scale of 1-10)", "What did you weigh"};
+
+// A row's text as the screen holds it: 80 columns, blanks after the text.
+std::string padded(std::string text);
+std::string trimmed(std::string text);
+// The program's 80 columns of the row hold `text` and blanks after it; on a wider terminal the
+// columns beyond are not its own.
+bool rowShows(const PtySession& s, int row, std::string_view text);
+
+// The program, started in the given directory (where its training.log lives).
+StartOptions inDirectory(const TempDir& dir);
+
+// The menu prompt on `row` with `typed` after it and nothing else on the row, on the alternate
+// screen, the cursor visible just behind it.
+ScreenCheck menuPrompt(int row, std::string_view typed = "");
+// The whole first screen: title on row 8, the heading of the list on row 11 and the prompt on row
+// 20, with `typed` after it.
+ScreenCheck fullMenu(std::string_view typed = "");
+// Question i (0 the date) on its row, 2, 4, ..., 10, waiting for its answer after "? ".
+ScreenCheck atQuestion(int i);
+
+// From the menu prompt: the letter, then each answer once its question is asked. Stops after the
+// answers given, so a dialogue cut short can be checked where it stands.
+::testing::AssertionResult answerDialogue(PtySession& s, std::string_view letter,
+                                          const std::vector<std::string>& answers);
+// A whole entry from the full menu, ending at the menu prompt that follows the function list.
+::testing::AssertionResult enterDay(PtySession& s, const std::vector<std::string>& answers,
+                                    std::string_view letter = "E");
+
+// Today's day number as the program computes it: the local date as mm-dd-yyyy.
+int todayDayNumber();
+
+// The user's terminal as it was before the program started: main screen, cursor shown, the
+// settings it had.
+::testing::AssertionResult handedBack(const PtySession& s);
+// The program ends with exit status 0, nothing on standard error, the terminal handed back.
+void expectCleanExit(PtySession& s);
+// "q" at the prompt, then a clean exit.
+void quitCleanly(PtySession& s);
+
+}  // namespace pk::test

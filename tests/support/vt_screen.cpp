@@ -1,0 +1,153 @@
+// The libvterm screen behind VtScreen: its callbacks, and cells turned into text and PC colours.
+#include "tests/support/vt_screen.hpp"
+
+#include <vterm.h>
+
+#include <sstream>
+#include <stdexcept>
+
+#include "tests/support/utf8.hpp"
+
+namespace pk::test {
+
+namespace {
+
+int colorNumber(const VTermColor& color, bool foreground) {
+  bool isDefault =
+      foreground ? VTERM_COLOR_IS_DEFAULT_FG(&color) : VTERM_COLOR_IS_DEFAULT_BG(&color);
+  if (isDefault) return kDefaultColor;
+  if (VTERM_COLOR_IS_INDEXED(&color) && color.indexed.idx < 16) {
+    return pcColorFromAnsi(color.indexed.idx);
+  }
+  return kOtherColor;
+}
+
+}  // namespace
+
+// libvterm's callbacks, with access to the screen's mode flags and answer sink.
+struct VtCallbacks {
+  static int setTermProp(VTermProp prop, VTermValue* value, void* user) {
+    auto* screen = static_cast<VtScreen*>(user);
+    if (prop == VTERM_PROP_CURSORVISIBLE) screen->cursorVisible_ = value->boolean != 0;
+    if (prop == VTERM_PROP_ALTSCREEN) screen->altScreen_ = value->boolean != 0;
+    return 1;  // accepted: libvterm then records the mode itself
+  }
+  static void output(const char* bytes, size_t length, void* user) {
+    auto* screen = static_cast<VtScreen*>(user);
+    if (screen->answers_) screen->answers_(std::string_view(bytes, length));
+  }
+};
+
+int pcColorFromAnsi(int ansiIndex) {
+  if (ansiIndex < 0 || ansiIndex > 15) return ansiIndex;
+  // ANSI has red in bit 0 and blue in bit 2; the PC palette the other way round.
+  return (ansiIndex & 0b1010) | ((ansiIndex & 1) << 2) | ((ansiIndex & 4) >> 2);
+}
+
+VtScreen::VtScreen(int rows, int cols) : rows_(rows), cols_(cols), vt_(vterm_new(rows, cols)) {
+  vterm_set_utf8(vt_, 1);
+  vterm_output_set_callback(vt_, &VtCallbacks::output, this);
+  screen_ = vterm_obtain_screen(vt_);
+  state_ = vterm_obtain_state(vt_);
+  static const VTermScreenCallbacks kScreenCallbacks = [] {
+    VTermScreenCallbacks callbacks{};
+    callbacks.settermprop = &VtCallbacks::setTermProp;
+    return callbacks;
+  }();
+  vterm_screen_set_callbacks(screen_, &kScreenCallbacks, this);
+  vterm_screen_enable_altscreen(screen_, 1);
+  vterm_screen_reset(screen_, 1);
+}
+
+VtScreen::~VtScreen() {
+  vterm_free(vt_);
+}
+
+void VtScreen::feed(std::string_view bytes) {
+  vterm_input_write(vt_, bytes.data(), bytes.size());
+}
+
+void VtScreen::resize(int rows, int cols) {
+  vterm_set_size(vt_, rows, cols);
+  rows_ = rows;
+  cols_ = cols;
+}
+
+std::u32string VtScreen::rowCodePoints(int row) const {
+  std::u32string out;
+  for (int col = 1; col <= cols_; ++col)
+    out += cell(row, col).ch;
+  return out;
+}
+
+std::string VtScreen::rowText(int row) const {
+  if (row < 1 || row > rows_) throw std::out_of_range("row " + std::to_string(row));
+  std::string out;
+  for (int col = 0; col < cols_; ++col) {
+    VTermScreenCell raw;
+    vterm_screen_get_cell(screen_, VTermPos{row - 1, col}, &raw);
+    if (raw.chars[0] == 0) {
+      out += ' ';
+      continue;
+    }
+    if (raw.chars[0] == static_cast<uint32_t>(-1)) continue;  // right half of a wide character
+    for (int k = 0; k < VTERM_MAX_CHARS_PER_CELL && raw.chars[k]; ++k)
+      appendUtf8(out, raw.chars[k]);
+  }
+  return out;
+}
+
+VtCell VtScreen::cell(int row, int col) const {
+  if (row < 1 || row > rows_ || col < 1 || col > cols_) {
+    throw std::out_of_range("cell " + std::to_string(row) + "," + std::to_string(col));
+  }
+  VTermScreenCell raw;
+  vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &raw);
+  VtCell out;
+  if (raw.chars[0] == static_cast<uint32_t>(-1)) {
+    out.ch = U'\0';
+  } else if (raw.chars[0] != 0) {
+    out.ch = raw.chars[0];
+  }
+  out.fg = colorNumber(raw.fg, true);
+  out.bg = colorNumber(raw.bg, false);
+  out.blink = raw.attrs.blink;
+  out.bold = raw.attrs.bold;
+  out.reverse = raw.attrs.reverse;
+  return out;
+}
+
+std::optional<std::pair<int, int>> VtScreen::findText(std::string_view text) const {
+  std::u32string wanted = decodeUtf8(text);
+  for (int row = 1; row <= rows_; ++row) {
+    size_t at = rowCodePoints(row).find(wanted);
+    if (at != std::u32string::npos) return std::pair{row, static_cast<int>(at) + 1};
+  }
+  return std::nullopt;
+}
+
+bool VtScreen::screenContains(std::string_view text) const {
+  return findText(text).has_value();
+}
+
+std::pair<int, int> VtScreen::cursor() const {
+  VTermPos pos;
+  vterm_state_get_cursorpos(state_, &pos);
+  return {pos.row + 1, pos.col + 1};
+}
+
+std::string VtScreen::dump() const {
+  std::ostringstream out;
+  auto [row, col] = cursor();
+  out << "screen " << rows_ << "x" << cols_ << ", cursor " << row << "," << col << " "
+      << (cursorVisible_ ? "visible" : "hidden") << ", " << (altScreen_ ? "alternate" : "main")
+      << " screen\n";
+  for (int r = 1; r <= rows_; ++r) {
+    std::string text = rowText(r);
+    text.erase(text.find_last_not_of(' ') + 1);
+    out << (r < 10 ? " " : "") << r << "|" << text << "\n";
+  }
+  return out.str();
+}
+
+}  // namespace pk::test
