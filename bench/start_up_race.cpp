@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "bench/pty_process.hpp"
+#include "bench/spawned_run.hpp"
 #include "bench/statistics.hpp"
 
 namespace pk {
@@ -128,9 +129,9 @@ StartUpRace raceStartUp(const std::string& ours, const std::string& peer, const 
     std::string peerOutput;
     std::string floorOutput;
     // In turn, so that a change in the machine's load falls on all alike.
-    const double ourTime = timedRun(ours, {}, "q\r", directory, ourOutput);
-    const double peerTime = timedRun(peer, peerArguments, "q\r", directory, peerOutput);
-    const double floorTime = timedRun(floor, floorArguments, "q\r", directory, floorOutput);
+    const double ourTime = spawnedRun(ours, {}, "q\r", directory, ourOutput);
+    const double peerTime = spawnedRun(peer, peerArguments, "q\r", directory, peerOutput);
+    const double floorTime = spawnedRun(floor, floorArguments, "q\r", directory, floorOutput);
     if (ourTime < 0 || peerTime < 0 || floorTime < 0 || ourOutput != ourBytes ||
         floorOutput != ourBytes || !drewMenu(peerOutput)) {
       return race;
