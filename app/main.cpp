@@ -1,10 +1,12 @@
-// Program entry: takes no arguments, runs the program on the terminal, and dies of a terminating
-// signal the way it would have, once the terminal is restored.
+// Program entry: takes no arguments, runs the program on the terminal and the real clock and
+// system calls, and dies of a terminating signal the way it would have, once the terminal is
+// restored.
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 #include "app/program.hpp"
 #include "terminal/signals.hpp"
@@ -32,8 +34,15 @@ int main() {
   pk::ProgramResult result;
   {
     pk::Terminal terminal(STDIN_FILENO, STDOUT_FILENO);
-    terminal.start();
-    result = pk::runProgram(terminal.io(), STDERR_FILENO);
+    if (!terminal.start()) {
+      // The terminal was not taken: there is nothing to put back.
+      const std::string line = "pacekeeper: " + terminal.startFailure() + "\n";
+      [[maybe_unused]] const ssize_t ignored = write(STDERR_FILENO, line.data(), line.size());
+      return 1;
+    }
+    pk::Seams seams;
+    seams.console = terminal.io();
+    result = pk::runProgram(seams, STDERR_FILENO);
   }
   // Also a terminating signal that arrived once the program was already on its way out.
   const int cause = result.signal != 0 ? result.signal : pk::terminationSignal();

@@ -4,25 +4,14 @@
 #include <unistd.h>
 
 #include "app/main_menu.hpp"
-#include "charts/measure_history.hpp"
 #include "console/console_exit.hpp"
 #include "console/error_report.hpp"
-#include "console/stop_request.hpp"
 #include "log/training_log.hpp"
 #include "rules/run_time_error.hpp"
 
 namespace pk {
 
 namespace {
-
-// Every variable zero and every text empty, also for a second run in the same process.
-void startUpState(const ConsoleIo& io) {
-  TrainingLog::close();
-  theConsole() = TextConsole{};
-  theConsole().io = io;
-  stopRequest.store(false);
-  measureHistory = MeasureHistory{};
-}
 
 void writeAll(int fd, std::string_view text) {
   while (!text.empty()) {
@@ -42,8 +31,9 @@ void endProgram(const ProgramResult& result, int errorFd) {
   if (!result.report.empty() && errorFd >= 0) writeAll(errorFd, result.report + "\n");
 }
 
-ProgramResult runProgram(const ConsoleIo& io, int errorFd) {
-  startUpState(io);
+ProgramResult runProgram(const Seams& seams, int errorFd) {
+  // Every variable zero and every text empty, also for a second run in the same process.
+  resetRunState(seams);
   ProgramResult result;
   try {
     runMainMenu();

@@ -1,10 +1,9 @@
-// One whole run of the program, with its seams: the console's I/O (terminal and key source) and,
-// through the log's date source, the clock. main() only calls it.
+// One whole run of the program, on the seams it is handed. main() only calls it.
 #pragma once
 
 #include <string>
 
-#include "console/text_console.hpp"
+#include "app/run_state.hpp"
 
 namespace pk {
 
@@ -17,9 +16,10 @@ struct ProgramResult {
   std::string report;  // the run-time error report, if there was one
 };
 
-// Runs the program from its start-up state until it ends, and returns how it ended. A run-time
-// error report is also written to `errorFd` (-1: nowhere) once the console is handed back.
-ProgramResult runProgram(const ConsoleIo& io, int errorFd);
+// Runs the program from its start-up state (resetRunState) until it ends, and returns how it
+// ended. A run-time error report is also written to `errorFd` (-1: nowhere) once the console is
+// handed back.
+ProgramResult runProgram(const Seams& seams, int errorFd);
 
 // The single way out: closes the log, hands the console back and writes the report, if any, to
 // `errorFd`, where the user's normal screen keeps it.

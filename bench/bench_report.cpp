@@ -252,8 +252,7 @@ int report() {
   }
   // The frames, as our renderer sends them, then through curses.
   if (chdir(directories.run.c_str()) != 0) return 1;
-  setDateSource(fixedDate);
-  const std::vector<RunFrame> run = runScripted(scenarioScript(), kStartUpScenario);
+  const std::vector<RunFrame> run = runScripted(scenarioScript(), kStartUpScenario, fixedDate);
   std::vector<BenchFrame> frames;
   for (const RunFrame& frame : run)
     frames.push_back(frame.frame);

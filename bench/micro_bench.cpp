@@ -69,18 +69,18 @@ ConsoleIo::FetchResult typingKeys(void* context, std::deque<KeyPress>& queue, bo
 void typingPresent(void* context, TextConsole& console) {
   auto& typing = *static_cast<Typing*>(context);
   typing.bytes.clear();
-  typing.renderer.render(console, typing.bytes);
+  typing.renderer.render(console, console.takeScrolls(), typing.bytes);
   benchmark::DoNotOptimize(typing.bytes.data());
 }
 
 void typedKeyBenchmark(benchmark::State& state) {
   Typing typing;
   typing.state = &state;
-  ConsoleIo io;
-  io.context = &typing;
-  io.fetchKeys = typingKeys;
-  io.present = typingPresent;
-  runProgram(io, -1);
+  Seams seams;
+  seams.console.context = &typing;
+  seams.console.fetchKeys = typingKeys;
+  seams.console.present = typingPresent;
+  runProgram(seams, -1);
 }
 
 void chartBenchmark(benchmark::State& state, const std::string& directory, int endDay) {
@@ -98,7 +98,7 @@ void chartBenchmark(benchmark::State& state, const std::string& directory, int e
   console.endLine();
   Renderer prompt;
   std::string bytes;
-  prompt.render(console, bytes);
+  prompt.render(console, console.takeScrolls(), bytes);
   const auto end = static_cast<DayNumber>(endDay);
   for (auto _ : state) {
     Renderer renderer = prompt;
@@ -112,7 +112,7 @@ void chartBenchmark(benchmark::State& state, const std::string& directory, int e
     drawChartFrame(end);
     drawMeasureScale(Measure::Miles);
     drawMeasureBars(Measure::Miles, end);
-    renderer.render(console, bytes);
+    renderer.render(console, console.takeScrolls(), bytes);
     TrainingLog::close();
     benchmark::DoNotOptimize(bytes.data());
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - started).count());

@@ -38,10 +38,9 @@ void present(void* context, TextConsole& console) {
   frame.scenario =
       capture.next == 0 ? capture.firstScenario : capture.scenarioAfter[capture.next - 1];
   {
-    TextConsole copy = console;
     Renderer fresh;
     std::string bytes;
-    fresh.render(copy, bytes);
+    fresh.render(console, 0, bytes);
     frame.repaintBytes = bytes.size();
   }
   std::string bytes;
@@ -50,7 +49,7 @@ void present(void* context, TextConsole& console) {
     bytes += kEnterFullScreen;
     capture.startUp = false;
   }
-  capture.renderer.render(console, bytes);
+  capture.renderer.render(console, console.takeScrolls(), bytes);
   frame.bytes = bytes.size();
   capture.frames.push_back(frame);
 }
@@ -63,7 +62,8 @@ void enterTextMode(void* context) {
 
 }  // namespace
 
-std::vector<RunFrame> runScripted(const std::vector<ScriptPart>& script, int firstScenario) {
+std::vector<RunFrame> runScripted(const std::vector<ScriptPart>& script, int firstScenario,
+                                  DateSource dateSource) {
   Capture capture;
   capture.firstScenario = firstScenario;
   for (const ScriptPart& part : script) {
@@ -72,12 +72,13 @@ std::vector<RunFrame> runScripted(const std::vector<ScriptPart>& script, int fir
       capture.scenarioAfter.push_back(part.scenario);
     }
   }
-  ConsoleIo io;
-  io.context = &capture;
-  io.fetchKeys = fetchKeys;
-  io.present = present;
-  io.enterTextMode = enterTextMode;
-  runProgram(io, -1);
+  Seams seams;
+  seams.console.context = &capture;
+  seams.console.fetchKeys = fetchKeys;
+  seams.console.present = present;
+  seams.console.enterTextMode = enterTextMode;
+  seams.dateSource = dateSource;
+  runProgram(seams, -1);
   return capture.frames;
 }
 

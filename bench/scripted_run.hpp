@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bench/bench_frame.hpp"
+#include "calendar/today_text.hpp"
 
 namespace pk {
 
@@ -25,8 +26,9 @@ struct RunFrame {
   int scenario = 0;
 };
 
-// Runs the program in the current directory until the script ends; the first frame belongs to
-// `firstScenario`.
-std::vector<RunFrame> runScripted(const std::vector<ScriptPart>& script, int firstScenario);
+// Runs the program in the current directory, on today's date from `dateSource`, until the script
+// ends; the first frame belongs to `firstScenario`.
+std::vector<RunFrame> runScripted(const std::vector<ScriptPart>& script, int firstScenario,
+                                  DateSource dateSource);
 
 }  // namespace pk

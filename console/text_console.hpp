@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "console/key_press.hpp"
 
@@ -89,10 +90,10 @@ class TextConsole {
   bool blink() const { return blink_; }
   std::deque<KeyPress>& keyQueue() { return keys_; }
 
-  // Rows of the scroll area moved up since the screen was last shown; the renderer uses it to
-  // scroll the terminal instead of repainting, then calls takeScrolls().
+  // Rows of the scroll area moved up since the screen was last shown, so that the terminal can be
+  // scrolled instead of repainted. Whoever shows the model takes the count (and clears it).
   int pendingScrolls() const { return pendingScrolls_; }
-  void takeScrolls() { pendingScrolls_ = 0; }
+  int takeScrolls() { return std::exchange(pendingScrolls_, 0); }
 
   // Shows the model now (before the program waits, and at the end).
   void present();

@@ -3,11 +3,11 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "app/run_state.hpp"
 #include "calendar/day_number.hpp"
-#include "console/text_console.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  pk::theConsole() = pk::TextConsole{};
+  pk::resetRunState();
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const pk::DayNumber day = pk::dayNumberFromText(text);
   if (day < -9 || day > 433) std::abort();

@@ -4,13 +4,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/run_state.hpp"
 #include "console/line_input.hpp"
 #include "console/text_console.hpp"
 #include "fuzz/fuzz_keys.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  pk::resetRunState();
   pk::TextConsole& console = pk::theConsole();
-  console = pk::TextConsole{};
   std::deque<pk::KeyPress> keys = pk::keysFromBytes(data, size);
   // Enter ends the line; keys after the first Enter stay queued, unread.
   keys.push_back(pk::characterKey(13));

@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "console/text_console.hpp"
+#include "app/run_state.hpp"
 #include "rules/number_text.hpp"
 #include "rules/run_time_error.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  pk::theConsole() = pk::TextConsole{};
+  pk::resetRunState();
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const pk::Real value = pk::numberFromText(text);
   if (!std::isfinite(value)) std::abort();

@@ -45,11 +45,11 @@ void enterScratchDirectory() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   enterScratchDirectory();
   unlink(pk::kLogFileName);
-  pk::setDateSource(fixedDate);
   gKeys = pk::keysFromBytes(data, size);
-  pk::ConsoleIo io;
-  io.fetchKeys = fetchKeys;
-  const pk::ProgramResult result = pk::runProgram(io, -1);
+  pk::Seams seams;
+  seams.console.fetchKeys = fetchKeys;
+  seams.dateSource = fixedDate;
+  const pk::ProgramResult result = pk::runProgram(seams, -1);
   if (result.status != 0 && result.status != pk::kStatusRunTimeError) std::abort();
   struct stat info {};
   if (stat(pk::kLogFileName, &info) == 0 && info.st_size % pk::kRecordSize != 0) std::abort();

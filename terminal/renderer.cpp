@@ -45,13 +45,6 @@ bool glyphsReach(const Screen& target, std::size_t limit) {
   return false;
 }
 
-// Scratch for the frames that are weighed against each other, kept so that a frame neither
-// allocates nor initialises a screen for them.
-std::string plainBytes;
-std::string otherBytes;
-TerminalView candidate;
-TerminalView chosen;
-
 }  // namespace
 
 void Renderer::invalidate() {
@@ -59,10 +52,8 @@ void Renderer::invalidate() {
   cursorKnown_ = false;
 }
 
-void Renderer::render(TextConsole& model, std::string& out) {
+void Renderer::render(const TextConsole& model, int scrolls, std::string& out) {
   const Screen& target = model.cells();
-  const int scrolls = model.pendingScrolls();
-  model.takeScrolls();
 
   if (!valid_) {
     // Nothing on the terminal is known: reset the region (so that line feeds may move the
@@ -78,36 +69,36 @@ void Renderer::render(TextConsole& model, std::string& out) {
       const std::uint8_t background =
           target[(kScrollRows - 1) * kColumns + kColumns - 1].background;
       for (const bool lineFeeds : {true, false}) {
-        candidate = view_;
-        plainBytes.clear();
-        candidate.scroll(scrolls, background, lineFeeds, plainBytes);
-        candidate.diff(target, plainBytes);
-        if (!scrollTried || plainBytes.size() < otherBytes.size()) {
-          chosen = candidate;
-          otherBytes.swap(plainBytes);
+        candidate_ = view_;
+        plainBytes_.clear();
+        candidate_.scroll(scrolls, background, lineFeeds, plainBytes_);
+        candidate_.diff(target, plainBytes_);
+        if (!scrollTried || plainBytes_.size() < otherBytes_.size()) {
+          chosen_ = candidate_;
+          otherBytes_.swap(plainBytes_);
           scrollTried = true;
         }
       }
     }
     const TerminalView::Head before = view_.head();
-    plainBytes.clear();
-    view_.diff(target, plainBytes);
-    if (scrollTried && otherBytes.size() < plainBytes.size()) {
-      view_ = chosen;
-      plainBytes.swap(otherBytes);
+    plainBytes_.clear();
+    view_.diff(target, plainBytes_);
+    if (scrollTried && otherBytes_.size() < plainBytes_.size()) {
+      view_ = chosen_;
+      plainBytes_.swap(otherBytes_);
     }
     // Clearing first can win only when the glyphs alone cost less than the plain diff.
-    if (plainBytes.size() > 3 && !glyphsReach(target, plainBytes.size())) {
-      candidate.setHead(before);
-      otherBytes.clear();
-      candidate.clearAll(clearingPen(target), otherBytes);
-      candidate.diff(target, otherBytes);
-      if (otherBytes.size() < plainBytes.size()) {
-        view_ = candidate;
-        plainBytes.swap(otherBytes);
+    if (plainBytes_.size() > 3 && !glyphsReach(target, plainBytes_.size())) {
+      candidate_.setHead(before);
+      otherBytes_.clear();
+      candidate_.clearAll(clearingPen(target), otherBytes_);
+      candidate_.diff(target, otherBytes_);
+      if (otherBytes_.size() < plainBytes_.size()) {
+        view_ = candidate_;
+        plainBytes_.swap(otherBytes_);
       }
     }
-    out += plainBytes;
+    out += plainBytes_;
   }
 
   if (model.cursorVisible()) {

@@ -19,14 +19,21 @@ inline constexpr std::string_view kLeaveFullScreen = "\x1b[r\x1b[0m\x1b[?7h\x1b[
 
 class Renderer {
  public:
-  // Appends to `out` the bytes that show `model`, and takes the model's pending scrolls.
-  void render(TextConsole& model, std::string& out);
+  // Appends to `out` the bytes that show `model`, which moved rows 1 to 24 up by `scrolls` since
+  // the last frame (the caller takes that count from the model). The model is only read.
+  void render(const TextConsole& model, int scrolls, std::string& out);
   // The terminal's contents are unknown (at start, after a resume or a resize): repaint.
   void invalidate();
   void setLineFeedReturns(bool returns) { view_.setLineFeedReturns(returns); }
 
  private:
   TerminalView view_;
+  // Scratch for the frames that are weighed against each other, kept so that a frame neither
+  // allocates nor initialises a screen for them.
+  std::string plainBytes_;
+  std::string otherBytes_;
+  TerminalView candidate_;
+  TerminalView chosen_;
   bool valid_ = false;
   bool cursorShown_ = false;
   bool cursorKnown_ = false;

@@ -89,12 +89,18 @@ void onCrashSignal(int signo) {
   raise(signo);
 }
 
-void setHandler(int signo, void (*handler)(int), int flags) {
+bool setHandler(int signo, void (*handler)(int), int flags) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   action.sa_flags = flags;
-  sigaction(signo, &action, nullptr);
+  return sigaction(signo, &action, nullptr) == 0;
+}
+
+bool makeWakePipeEnd(int fd) {
+  const int status = fcntl(fd, F_GETFL);
+  return status != -1 && fcntl(fd, F_SETFL, status | O_NONBLOCK) == 0 &&
+         fcntl(fd, F_SETFD, FD_CLOEXEC) == 0;
 }
 
 }  // namespace
@@ -104,9 +110,12 @@ bool installSignalHandlers(int outputFd, std::string_view restoreBytes, int inpu
   if (gInstalled) return true;
   int fds[2];
   if (pipe(fds) != 0) return false;
-  for (int fd : fds) {
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-    fcntl(fd, F_SETFD, FD_CLOEXEC);
+  if (!makeWakePipeEnd(fds[0]) || !makeWakePipeEnd(fds[1])) {
+    const int saved = errno;
+    close(fds[0]);
+    close(fds[1]);
+    errno = saved;
+    return false;
   }
   gWakeRead = fds[0];
   gWakeWrite = fds[1];
@@ -117,18 +126,24 @@ bool installSignalHandlers(int outputFd, std::string_view restoreBytes, int inpu
   gSavedTermios = savedTermios;
   gInterrupt = gSuspend = gResumed = gResized = false;
   gTerminate = 0;
+  gInstalled = true;
   // SA_RESTART is left out so that a blocking call returns to the loop; the loop also polls the
   // self-pipe, so nothing that arrives just before it blocks is lost.
+  bool all = true;
   for (int signo : kRecordedSignals)
-    setHandler(signo, onRecordedSignal, 0);
+    all = all && setHandler(signo, onRecordedSignal, 0);
   for (int signo : kCrashSignals)
-    setHandler(signo, onCrashSignal, SA_RESETHAND);
+    all = all && setHandler(signo, onCrashSignal, SA_RESETHAND);
   // A terminal that went away must give EPIPE on write, not kill the program halfway.
-  setHandler(SIGPIPE, SIG_IGN, 0);
+  all = all && setHandler(SIGPIPE, SIG_IGN, 0);
   // A file size limit gives a failed write (a run-time error), not a killed process.
-  setHandler(SIGXFSZ, SIG_IGN, 0);
-  gInstalled = true;
-  return true;
+  all = all && setHandler(SIGXFSZ, SIG_IGN, 0);
+  if (!all) {
+    const int saved = errno;
+    removeSignalHandlers();
+    errno = saved;
+  }
+  return all;
 }
 
 void removeSignalHandlers() {

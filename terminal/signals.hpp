@@ -19,9 +19,10 @@ struct SignalEvents {
 
 // Installs the handlers and the self-pipe. Before dying of a crash signal, a handler writes
 // `restoreBytes` to `outputFd` and sets `savedTermios` (may be null) on `inputFd`; both must
-// outlive the handlers.
-bool installSignalHandlers(int outputFd, std::string_view restoreBytes, int inputFd,
-                           const struct termios* savedTermios);
+// outlive the handlers. False, with nothing installed and errno saying why, when the pipe or a
+// handler cannot be had (too few descriptors, for one).
+[[nodiscard]] bool installSignalHandlers(int outputFd, std::string_view restoreBytes, int inputFd,
+                                         const struct termios* savedTermios);
 // Puts back the default actions, except that SIGPIPE stays ignored: a report written to a
 // stderr whose reader has gone must fail as a write, not kill the process at its very end.
 void removeSignalHandlers();

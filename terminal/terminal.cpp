@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -23,13 +24,18 @@ Terminal::~Terminal() {
   restore();
 }
 
-void Terminal::start() {
-  if (started_) return;
-  started_ = true;
+bool Terminal::start() {
+  if (started_) return true;
   inputIsTerminal_ = isatty(in_) != 0;
   outputIsTerminal_ = isatty(out_) != 0;
   if (inputIsTerminal_ && tcgetattr(in_, &saved_) != 0) inputIsTerminal_ = false;
-  installSignalHandlers(out_, kLeaveFullScreen, in_, inputIsTerminal_ ? &saved_ : nullptr);
+  handlers_.emplace(out_, kLeaveFullScreen, in_, inputIsTerminal_ ? &saved_ : nullptr);
+  if (!handlers_->installed()) {
+    startFailure_ = std::string("cannot install the signal handlers: ") + std::strerror(errno);
+    handlers_.reset();
+    return false;
+  }
+  started_ = true;
   takeTerminal();
   // Keys typed before start-up went through the terminal's cooked mode, which turned Enter into
   // a line feed: in those bytes a line feed is Enter again.
@@ -44,10 +50,13 @@ void Terminal::start() {
     renderer_.setLineFeedReturns(returns);
   }
   readSize();
+  return true;
 }
 
 void Terminal::takeTerminal() {
-  if (inputIsTerminal_) {
+  if (inputIsTerminal_ && raw_) {
+    raw_->takeAgain();
+  } else if (inputIsTerminal_) {
     struct termios raw = saved_;
     // No break-to-interrupt, no CR/NL translation, no parity strip, no Ctrl-S/Ctrl-Q flow control:
     // every key reaches the program as typed.
@@ -59,35 +68,32 @@ void Terminal::takeTerminal() {
     raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    // TCSANOW, not TCSAFLUSH: keys typed before start-up stay queued.
-    tcsetattr(in_, TCSANOW, &raw);
-    rawActive_ = true;
+    raw_.emplace(in_, raw, saved_);
   }
-  if (fullScreen_ && !fullScreenShown_) {
-    frame_ += kEnterFullScreen;
-    fullScreenShown_ = true;
+  if (textMode_ && !fullScreen_) {
+    fullScreen_.emplace(frame_, &Terminal::sendNow, this);
     renderer_.invalidate();
   }
 }
 
+void Terminal::sendNow(void* context, std::string_view bytes) {
+  static_cast<Terminal*>(context)->send(bytes);
+}
+
 void Terminal::releaseTerminal() {
-  if (fullScreenShown_) {
-    send(kLeaveFullScreen);
-    fullScreenShown_ = false;
+  if (fullScreen_) {
+    fullScreen_.reset();
     noticeShown_.clear();
   }
-  if (rawActive_) {
-    tcsetattr(in_, TCSANOW, &saved_);
-    rawActive_ = false;
-  }
+  raw_.reset();
 }
 
 void Terminal::restore() {
   if (!started_) return;
   if (!frame_.empty()) send(std::exchange(frame_, {}));
   releaseTerminal();
-  fullScreen_ = false;
-  removeSignalHandlers();
+  textMode_ = false;
+  handlers_.reset();
   started_ = false;
 }
 
@@ -103,7 +109,7 @@ ConsoleIo Terminal::io() {
 
 void Terminal::enterTextMode(void* context) {
   auto* self = static_cast<Terminal*>(context);
-  self->fullScreen_ = true;
+  self->textMode_ = true;
   self->takeTerminal();
 }
 
@@ -129,7 +135,7 @@ void Terminal::readSize() {
 }
 
 void Terminal::show(TextConsole& console) {
-  if (fullScreenShown_) {
+  if (fullScreen_) {
     if (rows_ < kRows || columns_ < kColumns) {
       // Too small for the screen: a notice in its place until the terminal grows. The model
       // goes on changing with the keys; the screen is painted whole once there is room.
@@ -142,7 +148,7 @@ void Terminal::show(TextConsole& console) {
       console.takeScrolls();
     } else {
       noticeShown_.clear();
-      renderer_.render(console, frame_);
+      renderer_.render(console, console.takeScrolls(), frame_);
     }
   }
   if (!frame_.empty()) send(std::exchange(frame_, {}));
@@ -246,7 +252,8 @@ bool Terminal::handleSignals(ConsoleIo::FetchResult& result) {
   } else if (events.resumed) {
     // Continued after a stop we did not ask for: meanwhile the shell may have put back its own
     // settings and left the alternate screen, so both are taken again.
-    fullScreenShown_ = false;
+    if (fullScreen_) fullScreen_->forget();
+    fullScreen_.reset();
     takeTerminal();
     readSize();
     repaint();

@@ -5,11 +5,13 @@
 
 #include <termios.h>
 
+#include <optional>
 #include <string>
 
 #include "console/text_console.hpp"
 #include "terminal/key_decoder.hpp"
 #include "terminal/renderer.hpp"
+#include "terminal/terminal_guards.hpp"
 
 namespace pk {
 
@@ -20,10 +22,14 @@ class Terminal {
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
 
-  // Saves the settings, makes input raw (signal keys kept), installs the signal handlers.
-  // Pending input is kept, so keys typed before start-up reach the first prompt.
-  void start();
-  // Leaves the full-screen mode, shows the cursor, puts back the saved settings. Idempotent.
+  // Saves the settings, installs the signal handlers, makes input raw (signal keys kept).
+  // Pending input is kept, so keys typed before start-up reach the first prompt. Without the
+  // handlers the terminal could not be put back on every way out: when they cannot be installed
+  // it returns false with nothing changed, and startFailure() says why.
+  [[nodiscard]] bool start();
+  const std::string& startFailure() const { return startFailure_; }
+  // Leaves the full-screen mode, shows the cursor, puts back the saved settings, removes the
+  // signal handlers: every guard undone, the last made first. Idempotent.
   void restore();
 
   // The console's seam, bound to this terminal.
@@ -41,6 +47,7 @@ class Terminal {
   static void enterTextMode(void* context);
   static void restoreTerminal(void* context);
 
+  static void sendNow(void* context, std::string_view bytes);
   void takeTerminal();  // raw mode and, once in text mode, the full screen
   void releaseTerminal();
   bool handleSignals(ConsoleIo::FetchResult& result);
@@ -56,9 +63,7 @@ class Terminal {
   bool inputIsTerminal_ = false;
   bool outputIsTerminal_ = false;
   bool started_ = false;
-  bool rawActive_ = false;
-  bool fullScreen_ = false;  // the program is in its text mode
-  bool fullScreenShown_ = false;
+  bool textMode_ = false;  // the program is in its text mode, so the terminal shows full screen
   bool outputDead_ = false;
   bool endOfInput_ = false;
   std::string noticeShown_;  // the notice on the terminal now, if any
@@ -70,6 +75,11 @@ class Terminal {
   Renderer renderer_;
   TextConsole* lastModel_ = nullptr;
   std::string frame_;
+  std::string startFailure_;
+  // The changes made, in the order they are made; restore() undoes them in reverse.
+  std::optional<SignalHandlers> handlers_;
+  std::optional<RawMode> raw_;
+  std::optional<FullScreen> fullScreen_;
 };
 
 }  // namespace pk

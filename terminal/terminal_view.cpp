@@ -76,10 +76,6 @@ struct SgrParams {
   }
 };
 
-// Scratch for the two ways of ending a row, kept so that no frame allocates for them.
-std::string plainTail;
-std::string erasedTail;
-
 }  // namespace
 
 int sgrForeground(int pcColour) {
@@ -116,8 +112,9 @@ void TerminalView::forget() {
 void TerminalView::resetRegion(std::string& out) {
   out += kResetRegion;
   head_.scrollBottom = 0;
-  head_.row = 1;
-  head_.column = 1;
+  // Not every terminal homes the cursor when the region is set: its place is unknown.
+  head_.row = 0;
+  head_.column = 0;
 }
 
 TerminalView::Move TerminalView::plan(int r, int c) const {
@@ -363,6 +360,8 @@ void TerminalView::diffRow(const Screen& target, int r, std::string& out) {
   if (tail != 0) {
     // Erase to the end of the row, or go on cell by cell, whichever is shorter.
     const Head before = head_;
+    std::string& plainTail = scratch_.plainTail;
+    std::string& erasedTail = scratch_.erasedTail;
     plainTail.clear();
     diffCells(shown, want, target, r, tail, false, plainTail);
     const Head afterPlain = head_;
@@ -399,8 +398,9 @@ void TerminalView::scroll(int count, std::uint8_t background, bool lineFeeds, st
   if (head_.scrollBottom != kScrollRows) {
     out += "\x1b[1;24r";
     head_.scrollBottom = kScrollRows;
-    head_.row = 1;  // setting the region homes the cursor
-    head_.column = 1;
+    // Not every terminal homes the cursor when the region is set: its place is unknown.
+    head_.row = 0;
+    head_.column = 0;
   }
   // The terminal fills the rows it scrolls in with the pen's background.
   if (!head_.penKnown || head_.background != background) {

@@ -14,8 +14,9 @@ namespace pk {
 int sgrForeground(int pcColour);
 int sgrBackground(int pcColour);
 
-// Resets the scroll region, which also homes the cursor: sent first on a terminal whose state is
-// unknown, so that line feeds may be used for moves.
+// Resets the scroll region: sent first on a terminal whose state is unknown, so that line feeds
+// may be used for moves. Where it leaves the cursor is taken as unknown: xterm homes it, not every
+// terminal does.
 inline constexpr std::string_view kResetRegion = "\x1b[r";
 
 class TerminalView {
@@ -33,7 +34,7 @@ class TerminalView {
 
   // Everything unknown.
   void forget();
-  // Sends kResetRegion: no region, cursor at home.
+  // Sends kResetRegion: no region, the cursor's place unknown.
   void resetRegion(std::string& out);
   // With the terminal's output processing on, a line feed also returns the carriage.
   void setLineFeedReturns(bool returns) { lineFeedReturns_ = returns; }
@@ -68,9 +69,20 @@ class TerminalView {
                 bool stopAtBlankTail, std::string& out);
   void diffRow(const Screen& target, int row, std::string& out);
 
+  // Scratch for the two ways of ending a row, kept so that no frame allocates for them. It holds
+  // no state: a copy of the view starts with buffers of its own.
+  struct Scratch {
+    std::string plainTail;
+    std::string erasedTail;
+    Scratch() = default;
+    Scratch(const Scratch&) {}
+    Scratch& operator=(const Scratch&) { return *this; }
+  };
+
   Screen cells_{};
   Head head_;
   bool lineFeedReturns_ = false;
+  Scratch scratch_;
 };
 
 }  // namespace pk

@@ -463,7 +463,7 @@ TEST(CitizenOutput, AnInputThatIsNoDescriptorEndsInsteadOfSpinning) {
   if (child == 0) {
     const int output = ::open("/dev/null", O_WRONLY);
     Terminal terminal(1000, output);  // no descriptor 1000 is open
-    terminal.start();
+    if (!terminal.start()) ::_exit(2);
     std::deque<KeyPress> queue;
     const ConsoleIo io = terminal.io();
     const ConsoleIo::FetchResult result = io.fetchKeys(io.context, queue, true);

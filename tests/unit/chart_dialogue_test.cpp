@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/run_state.hpp"
 #include "calendar/today_text.hpp"
 #include "charts/chart_window.hpp"
 #include "charts/measure_history.hpp"
@@ -79,18 +80,16 @@ LocalDate aprilTenth() {
 
 class ChartDialogue : public ::testing::Test {
  protected:
-  void SetUp() override {
-    theConsole() = TextConsole{};
-    measureHistory = MeasureHistory{};
-    // A date no test charts: an answer that is not empty must not end up on today.
-    setDateSource(independenceDay);
-  }
+  void SetUp() override { startRun(); }
+  void TearDown() override { resetRunState(); }
 
-  void TearDown() override {
-    TrainingLog::close();
-    setDateSource(nullptr);
-    theConsole() = TextConsole{};
-    measureHistory = MeasureHistory{};
+  // A fresh run state whose keys come from the script and whose today is `today_`.
+  void startRun() {
+    Seams seams;
+    seams.console.context = &script_;
+    seams.console.fetchKeys = scriptedFetch;
+    seams.dateSource = today_;
+    resetRunState(seams);
   }
 
   // The log's bytes as the test kit builds them, not through the log under test.
@@ -102,12 +101,7 @@ class ChartDialogue : public ::testing::Test {
   }
 
   // Runs the dialogue with keys that arrive as the script says.
-  void runScripted(Measure measure) {
-    theConsole().io = ConsoleIo{};
-    theConsole().io.context = &script_;
-    theConsole().io.fetchKeys = scriptedFetch;
-    runChartDialogue(measure);
-  }
+  void runScripted(Measure measure) { runChartDialogue(measure); }
 
   // Rows 1 to 22 of a bar column: blocks counted from the bottom, or -1 for a down arrow alone.
   static int barHeight(int column) {
@@ -129,6 +123,9 @@ class ChartDialogue : public ::testing::Test {
   }
 
   KeyScript script_;
+  // A date no test charts: an answer that is not empty must not end up on today.
+  DateSource today_ = independenceDay;
+
   test::CurrentTempDir scratch_;
 };
 
@@ -233,8 +230,8 @@ TEST_F(ChartDialogue, MissingLogIsCreatedEmptyBeforeTheQuestionAndChartsAllArrow
   for (Measure measure : {Measure::Miles, Measure::Time, Measure::Weight, Measure::Health}) {
     SCOPED_TRACE(static_cast<int>(measure));
     std::filesystem::remove(kLogFileName);
-    theConsole() = TextConsole{};
     script_ = KeyScript{};
+    startRun();
     script_.batches = {typed("4/10"), {characterKey(' ')}};
 
     runScripted(measure);
@@ -251,11 +248,11 @@ TEST_F(ChartDialogue, MissingLogIsCreatedEmptyBeforeTheQuestionAndChartsAllArrow
 }
 
 TEST_F(ChartDialogue, EmptyAnswerChartsTheWindowEndingToday) {
-  setDateSource(aprilTenth);
+  today_ = aprilTenth;
   for (std::string_view answer : {"", "   "}) {
     SCOPED_TRACE(std::string("answer '") + std::string(answer) + "'");
-    theConsole() = TextConsole{};
     script_ = KeyScript{};
+    startRun();
     script_.batches = {typed(answer), {characterKey(' ')}};
 
     runScripted(Measure::Weight);
@@ -288,8 +285,8 @@ TEST_F(ChartDialogue, KeyWaitTakesExactlyOneKeyAndLeavesTheRestQueued) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    theConsole() = TextConsole{};
     script_ = KeyScript{};
+    startRun();
     script_.batches = c.batches;
 
     runScripted(Measure::Health);

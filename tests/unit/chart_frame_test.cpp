@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/run_state.hpp"
 #include "console/console_exit.hpp"
 #include "console/stop_request.hpp"
 #include "console/text_console.hpp"
@@ -28,11 +29,8 @@ std::string screenRow(std::string_view picture) {
 
 class ChartFrame : public ::testing::Test {
  protected:
-  void SetUp() override { theConsole() = TextConsole{}; }
-  void TearDown() override {
-    stopRequest.store(false);
-    theConsole() = TextConsole{};
-  }
+  void SetUp() override { resetRunState(); }
+  void TearDown() override { resetRunState(); }
 };
 
 TEST_F(ChartFrame, FinishedFrameFillsOnlyTheAxesTheLabelsAndTheTitle) {
@@ -81,7 +79,7 @@ TEST_F(ChartFrame, DayLabelsNameEverySecondDayAndWrapBeforeJanuaryFirst) {
       {433, "              414   416   418   420   422   424   426   428   430   432"},
   };
   for (const Case& c : cases) {
-    theConsole() = TextConsole{};
+    resetRunState();
     drawChartFrame(static_cast<DayNumber>(c.end));
     EXPECT_EQ(theConsole().rowText(24), screenRow(c.labels)) << "end day " << c.end;
   }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/data_entry.hpp"
+#include "app/run_state.hpp"
 #include "calendar/today_text.hpp"
 #include "console/key_press.hpp"
 #include "console/text_console.hpp"
@@ -52,15 +53,15 @@ std::optional<LogFields> fieldsOfDay(int day) {
 
 class DataEntryTest : public testing::Test {
  protected:
-  void SetUp() override {
-    setDateSource(leapDay);
-    // The screen as the main menu leaves it: cleared, and one line end.
-    theConsole() = TextConsole{};
+  void SetUp() override { startEntry(); }
+  void TearDown() override { resetRunState(); }
+
+  // Today is 29 February; the screen as the main menu leaves it: cleared, and one line end.
+  static void startEntry() {
+    Seams seams;
+    seams.dateSource = leapDay;
+    resetRunState(seams);
     theConsole().endLine();
-  }
-  void TearDown() override {
-    TrainingLog::close();
-    setDateSource(nullptr);
   }
 
   // Each answer typed and ended with Enter, queued before the dialogue starts.
@@ -123,8 +124,7 @@ TEST_F(DataEntryTest, EmptyOrBlankDateAnswerTakesToday) {
                            {"   ", {"5", "6", "7", "8"}, {5, 8, 6, 7}}};
   for (const Entry& entry : entries) {
     SCOPED_TRACE(testing::Message() << "date \"" << entry.date << "\"");
-    theConsole() = TextConsole{};
-    theConsole().endLine();
+    startEntry();
     typeAnswers({entry.date});
     typeAnswers(entry.measures);
     ASSERT_EQ(runDialogue(), (Raised{0, 0}));

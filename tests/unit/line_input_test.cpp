@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "app/run_state.hpp"
 #include "console/error_report.hpp"
 #include "console/text_console.hpp"
 #include "rules/run_time_error.hpp"
@@ -19,7 +20,7 @@ constexpr std::uint8_t kEnter = 13;
 
 class LineInputTest : public ::testing::Test {
  protected:
-  void SetUp() override { theConsole() = TextConsole{}; }
+  void SetUp() override { resetRunState(); }
 
   TextConsole& console = theConsole();
 
@@ -134,7 +135,7 @@ TEST_F(LineInputTest, AnswerFields) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     EXPECT_EQ(answerField(c.line), c.answer);
-    theConsole() = TextConsole{};
+    resetRunState();
     type(c.line);
     type("\r");
     EXPECT_EQ(askText("", true), c.answer);
@@ -148,12 +149,12 @@ TEST_F(LineInputTest, NumberAnswers) {
   } cases[] = {{"", 0}, {"  42", 42}, {"6.5", 6}, {"7.5", 8}, {"1,000", 1}, {"x", 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    theConsole() = TextConsole{};
+    resetRunState();
     type(c.line);
     type("\r");
     EXPECT_EQ(askNumber("N"), c.value);
   }
-  theConsole() = TextConsole{};
+  resetRunState();
   type("40000\r");
   try {
     askNumber("N");

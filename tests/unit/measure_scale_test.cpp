@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/run_state.hpp"
 #include "charts/chart_frame.hpp"
 #include "charts/chart_window.hpp"
 #include "charts/measure_history.hpp"
@@ -54,14 +55,8 @@ void expectScreen(std::string_view picture) {
 
 class MeasureBars : public ::testing::Test {
  protected:
-  void SetUp() override {
-    theConsole() = TextConsole{};
-    measureHistory = MeasureHistory{};
-  }
-  void TearDown() override {
-    theConsole() = TextConsole{};
-    measureHistory = MeasureHistory{};
-  }
+  void SetUp() override { resetRunState(); }
+  void TearDown() override { resetRunState(); }
 };
 
 using MeasureScaleDrawing = MeasureBars;
@@ -173,12 +168,12 @@ TEST_F(MeasureScaleDrawing, CaptionAndTickLabelsOfEachMeasure) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.measure));
-    theConsole() = TextConsole{};
+    resetRunState();
     drawMeasureScale(c.measure);
     expectScreen(c.picture);
   }
   // The blanks of a tick label are written, not skipped.
-  theConsole() = TextConsole{};
+  resetRunState();
   theConsole().placeCursor(21, 8);
   theConsole().printText("XXX");
   drawMeasureScale(Measure::Health);
@@ -238,8 +233,7 @@ TEST_F(MeasureBars, EdgeValuesOfEachMeasure) {
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.measure));
     ASSERT_EQ(c.values.size(), c.results.size());
-    theConsole() = TextConsole{};
-    measureHistory = MeasureHistory{};
+    resetRunState();
     HistoryTable& table = measureHistory.*measureScale(c.measure).table;
     // The values repeat across the 21 positions, so the last column gets one too.
     for (int position = 0; position < kWindowLength; ++position) {

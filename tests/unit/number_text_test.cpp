@@ -6,7 +6,6 @@
 #include <cmath>
 #include <string>
 
-#include "console/text_console.hpp"
 #include "rules/run_time_error.hpp"
 
 namespace pk {
@@ -81,7 +80,6 @@ TEST(NumberTextTest, RealValues) {
 }
 
 TEST(NumberTextTest, RoundingOutsideSixteenBitsIsError6) {
-  theConsole() = TextConsole{};
   for (const char* text : {"32767.5", "40000", "1E5", "-32768.6", "-1E5"}) {
     SCOPED_TRACE(text);
     try {

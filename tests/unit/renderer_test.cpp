@@ -39,6 +39,30 @@ void expectShows(const test::VtScreen& screen, const TextConsole& model) {
   }
 }
 
+// The bytes as a terminal that leaves the cursor where it is when the scroll region is set (the
+// emulator homes it) would take them: each region setting wrapped in a cursor save and restore.
+std::string keepingCursorOnRegion(const std::string& bytes) {
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes.compare(i, 2, "\x1b[") == 0) {
+      const std::size_t end = bytes.find_first_not_of("0123456789;", i + 2);
+      if (end != std::string::npos && bytes[end] == 'r') {
+        out +=
+            "\x1b"
+            "7";  // DECSC
+        out += bytes.substr(i, end + 1 - i);
+        out +=
+            "\x1b"
+            "8";  // DECRC
+        i = end;
+        continue;
+      }
+    }
+    out += bytes[i];
+  }
+  return out;
+}
+
 class RendererTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -48,14 +72,15 @@ class RendererTest : public ::testing::Test {
   // Renders one frame into the emulator and checks it; returns its size in bytes.
   std::size_t frame() {
     std::string bytes;
-    renderer.render(model, bytes);
-    emulator.feed(bytes);
+    renderer.render(model, model.takeScrolls(), bytes);
+    emulator.feed(keepsCursorOnRegion ? keepingCursorOnRegion(bytes) : bytes);
     expectShows(emulator, model);
     return bytes.size();
   }
 
   TextConsole model;
   Renderer renderer;
+  bool keepsCursorOnRegion = false;  // the emulator as a terminal that does not home the cursor
   test::VtScreen emulator{kRows, kColumns};
 };
 
@@ -118,7 +143,7 @@ TEST_F(RendererTest, CursorMovesTakeTheCheapestForm) {
     frame();
     model.placeCursor(c.toRow, c.toColumn);
     std::string bytes;
-    renderer.render(model, bytes);
+    renderer.render(model, model.takeScrolls(), bytes);
     emulator.feed(bytes);
     expectShows(emulator, model);
     EXPECT_EQ(bytes, c.bytes);
@@ -132,7 +157,7 @@ TEST_F(RendererTest, RewritesShortStretchesInsteadOfMoving) {
   frame();
   model.writeText("ab  ");
   std::string bytes;
-  renderer.render(model, bytes);
+  renderer.render(model, model.takeScrolls(), bytes);
   emulator.feed(bytes);
   expectShows(emulator, model);
   EXPECT_EQ(bytes, "ab  ");
@@ -170,7 +195,7 @@ TEST_F(RendererTest, ColoursAreSentOnlyWhenTheyChange) {
     model.setColors(c.foreground, std::nullopt);
     model.writeText(c.text);
     std::string bytes;
-    renderer.render(model, bytes);
+    renderer.render(model, model.takeScrolls(), bytes);
     emulator.feed(bytes);
     expectShows(emulator, model);
     EXPECT_EQ(sgrCount(bytes), c.sgrs);
@@ -198,16 +223,56 @@ TEST_F(RendererTest, ScrolledFramesPaintOnlyWhatIsNew) {
     for (int i = 0; i < c.rows; ++i)
       model.endLine();
     model.writeText("new");
-    TextConsole copy = model;
     Renderer fresh;
     std::string repaint;
-    fresh.render(copy, repaint);
+    fresh.render(model, 0, repaint);
     std::string bytes;
-    renderer.render(model, bytes);
+    renderer.render(model, model.takeScrolls(), bytes);
     emulator.feed(bytes);
     expectShows(emulator, model);
     EXPECT_NE(bytes.find(c.scroll), std::string::npos) << bytes;
     EXPECT_LT(bytes.size() * 4, repaint.size()) << bytes;
+  }
+}
+
+// Setting the scroll region homes the cursor on xterm but not on every terminal: no frame may rely
+// on it, neither the scrolled ones nor the repaint after the terminal's contents were lost.
+TEST_F(RendererTest, NoFrameReliesOnTheRegionHomingTheCursor) {
+  keepsCursorOnRegion = true;
+  struct Case {
+    int rows;  // 0: a repaint of the whole screen
+    std::string_view region;
+  };
+  const Case cases[] = {{2, "\x1b[1;24r"}, {10, "\x1b[1;24r"}, {0, "\x1b[r"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rows);
+    renderer.invalidate();  // each case sets the region anew
+    model.clearScreen();
+    for (int row = 1; row <= kRows; ++row) {
+      model.placeCursor(row, 1);
+      model.writeText("row " + std::to_string(row) + " holds text that a repaint would send again");
+    }
+    // The terminal's cursor far from home when the region is set.
+    model.setCursorVisible(true);
+    model.placeCursor(12, 40);
+    frame();
+    if (c.rows == 0) {
+      // The terminal's contents lost, and the rows above the cursor to be blank.
+      renderer.invalidate();
+      model.clearScreen();
+      model.placeCursor(20, 1);
+      model.writeText("after");
+    } else {
+      model.placeCursor(24, 1);
+      for (int i = 0; i < c.rows; ++i)
+        model.endLine();
+      model.writeText("new");
+    }
+    std::string bytes;
+    renderer.render(model, model.takeScrolls(), bytes);
+    emulator.feed(keepingCursorOnRegion(bytes));
+    expectShows(emulator, model);
+    EXPECT_NE(bytes.find(c.region), std::string::npos) << bytes;
   }
 }
 

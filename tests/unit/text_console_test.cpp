@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "app/run_state.hpp"
 #include "console/console_exit.hpp"
 #include "console/error_report.hpp"
 #include "console/stop_request.hpp"
@@ -16,11 +17,8 @@ namespace {
 
 class TextConsoleTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    theConsole() = TextConsole{};
-    stopRequest.store(false);
-  }
-  void TearDown() override { stopRequest.store(false); }
+  void SetUp() override { resetRunState(); }
+  void TearDown() override { resetRunState(); }
 
   TextConsole& console = theConsole();
 
@@ -45,7 +43,7 @@ TEST_F(TextConsoleTest, LineEndOnRows23To25) {
   } cases[] = {{23, false}, {24, true}, {25, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row);
-    theConsole() = TextConsole{};
+    resetRunState();
     numberRows();
     console.placeCursor(c.row, 5);
     console.endLine();
@@ -129,7 +127,7 @@ TEST_F(TextConsoleTest, TabTo) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "from " << c.from << " tab " << c.n);
-    theConsole() = TextConsole{};
+    resetRunState();
     console.setColors(std::nullopt, 1);
     console.placeCursor(5, c.from);
     console.tabTo(c.n);
@@ -258,7 +256,7 @@ TEST_F(TextConsoleTest, RunTimeErrorReport) {
   } cases[] = {{10, 11}, {24, 24}, {25, 24}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row);
-    theConsole() = TextConsole{};
+    resetRunState();
     numberRows();
     console.setColors(26, 5);
     console.placeCursor(c.row, 40);

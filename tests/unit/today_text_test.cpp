@@ -4,6 +4,7 @@
 #include <ctime>
 #include <string>
 
+#include "app/run_state.hpp"
 #include "calendar/day_number.hpp"
 #include "calendar/today_text.hpp"
 
@@ -17,8 +18,12 @@ LocalDate theFixedDate() {
 
 class TodayTextTest : public testing::Test {
  protected:
-  void SetUp() override { setDateSource(theFixedDate); }
-  void TearDown() override { setDateSource(nullptr); }
+  void SetUp() override {
+    Seams seams;
+    seams.dateSource = theFixedDate;
+    resetRunState(seams);
+  }
+  void TearDown() override { resetRunState(); }
 };
 
 TEST_F(TodayTextTest, TenCharactersWithLeadingZeros) {

@@ -29,7 +29,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/text_console.hpp"
+#include "app/run_state.hpp"
 #include "log/log_sites.hpp"
 #include "log/record_format.hpp"
 #include "log/system_calls.hpp"
@@ -83,11 +83,8 @@ int lowestFreeDescriptor() {
 // Each test runs in a directory of its own, removed afterwards, with the real system calls.
 class TrainingLogTest : public testing::Test {
  protected:
-  void SetUp() override { theConsole() = TextConsole{}; }
-  void TearDown() override {
-    TrainingLog::close();
-    setSystemCalls(realSystemCalls());
-  }
+  void SetUp() override { resetRunState(); }
+  void TearDown() override { resetRunState(); }
 
   test::CurrentTempDir scratch_;
 };
@@ -385,7 +382,9 @@ void useFakeCalls(int call, int errnoValue, bool interruptFirst) {
   calls.pwrite = fakePwrite;
   calls.fdatasync = fakeFdatasync;
   calls.fsync = fakeFsync;
-  setSystemCalls(calls);
+  Seams seams;
+  seams.systemCalls = calls;
+  resetRunState(seams);
 }
 
 TEST_F(TrainingLogTest, SyncsEveryWriteAndTheDirectoryOfANewLog) {

@@ -1,0 +1,68 @@
+// The changes the terminal layer makes to its terminal and its process, each one a guard: made
+// when the guard is constructed, undone by its destructor. Held in the order they are made, they
+// are undone in the reverse order on every way out, with no flag to keep by hand.
+#pragma once
+
+#include <termios.h>
+
+#include <string>
+#include <string_view>
+
+namespace pk {
+
+// The recording signal handlers and their self-pipe (terminal/signals.hpp). Undone: the default
+// actions back.
+class SignalHandlers {
+ public:
+  // `restoreBytes` and `savedTermios` are used by the crash handlers and must outlive the guard.
+  SignalHandlers(int outputFd, std::string_view restoreBytes, int inputFd,
+                 const struct termios* savedTermios);
+  ~SignalHandlers();
+  SignalHandlers(const SignalHandlers&) = delete;
+  SignalHandlers& operator=(const SignalHandlers&) = delete;
+
+  // False when they could not be installed (errno says why); then nothing was changed.
+  [[nodiscard]] bool installed() const { return installed_; }
+
+ private:
+  bool installed_ = false;
+};
+
+// Input raw, with the signal keys kept: `raw` set on `fd`. Undone: `saved` set back.
+class RawMode {
+ public:
+  RawMode(int fd, const struct termios& raw, const struct termios& saved);
+  ~RawMode();
+  RawMode(const RawMode&) = delete;
+  RawMode& operator=(const RawMode&) = delete;
+
+  // The raw settings once more, over whatever someone else set while the program was stopped.
+  void takeAgain();
+
+ private:
+  int fd_;
+  struct termios raw_;
+  struct termios saved_;
+  bool taken_ = false;
+};
+
+// The program's full-screen mode: its bytes go out with the next frame, into `frame`. Undone:
+// the bytes that leave it, sent at once through `send`.
+class FullScreen {
+ public:
+  using Send = void (*)(void* context, std::string_view bytes);
+  FullScreen(std::string& frame, Send send, void* context);
+  ~FullScreen();
+  FullScreen(const FullScreen&) = delete;
+  FullScreen& operator=(const FullScreen&) = delete;
+
+  // The terminal left the mode by other hands (a shell while the program was stopped): there is
+  // nothing left to undo.
+  void forget() { send_ = nullptr; }
+
+ private:
+  Send send_;
+  void* context_;
+};
+
+}  // namespace pk
