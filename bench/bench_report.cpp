@@ -51,8 +51,10 @@ struct ScenarioBytes {
   std::size_t repaint = 0;  // our repaint of the same frames on a terminal of unknown contents
 };
 
-// What each scenario cost before the start-up work: none may cost a byte more.
-constexpr std::size_t kEarlierBytes[kScenarioCount] = {376, 1, 43, 54, 468, 1740, 357};
+// What each scenario cost before the start-up work: none may cost a byte more. The start-up's
+// figure includes the one byte a clear costs once the cursor is not taken as homed by the region
+// reset ("\x1b[2J" for "\x1b[J"): not every terminal homes it.
+constexpr std::size_t kEarlierBytes[kScenarioCount] = {377, 1, 43, 54, 468, 1740, 357};
 
 bool prepare(Directories& d) {
   d.scratch = makeScratchDirectory();

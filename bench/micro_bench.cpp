@@ -88,8 +88,8 @@ void chartBenchmark(benchmark::State& state, const std::string& directory, int e
     state.SkipWithError("no log directory");
     return;
   }
+  resetRunState();
   TextConsole& console = theConsole();
-  console = TextConsole{};
   console.setUpScreen();
   console.setColors(2, 0);
   // What the terminal shows when the chart is drawn: the end-date question, answered.
