@@ -1,11 +1,14 @@
-// Program entry: takes no arguments, runs the program on the terminal and the real clock and
-// system calls, and dies of a terminating signal the way it would have, once the terminal is
-// restored.
+// Program entry: runs the program on the terminal and the real clock and system calls, and dies
+// of a terminating signal the way it would have, once the terminal is restored. Its only
+// arguments, --help and --version, print and exit without taking the terminal; any other is a
+// usage error.
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "app/program.hpp"
@@ -27,9 +30,40 @@ void openMissingStandardStreams() {
   }
 }
 
+#ifndef PACEKEEPER_VERSION
+#define PACEKEEPER_VERSION "1.0"
+#endif
+
+// The answer to the arguments: an exit status, having printed what they ask for. Only one
+// argument is ever taken.
+int answerArguments(int argc, char** argv) {
+  const char* argument = argv[1];
+  if (argc > 2) {
+    const bool known =
+        std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "--version") == 0;
+    argument = known ? argv[2] : argument;
+  } else if (std::strcmp(argument, "--help") == 0) {
+    std::fputs(
+        "Usage: pacekeeper [--help | --version]\n"
+        "A full-screen training diary: records miles, time, feel and weight for a day in\n"
+        "training.log in the current directory and charts three weeks of any of them.\n"
+        "It takes no other arguments; pklog works with the same log on the command line.\n",
+        stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  } else if (std::strcmp(argument, "--version") == 0) {
+    std::fputs("pacekeeper " PACEKEEPER_VERSION "\n", stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+  std::fprintf(stderr,
+               "pacekeeper: unknown argument \"%s\" (usage: pacekeeper [--help | --version])\n",
+               argument);
+  return 2;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc > 1) return answerArguments(argc, argv);
   openMissingStandardStreams();
   pk::ProgramResult result;
   {

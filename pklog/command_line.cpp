@@ -1,0 +1,172 @@
+// CLI11 parses; every value that names a date, a year or a measure is read here by pklog's own
+// rules, so that the same text means the same thing on the command line and in an import.
+#include "pklog/command_line.hpp"
+
+#include <CLI/CLI.hpp>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "pklog/log_backup.hpp"
+#include "pklog/log_check.hpp"
+#include "pklog/measure_text.hpp"
+#include "pklog/pklog_error.hpp"
+#include "pklog/reading_commands.hpp"
+#include "pklog/writing_commands.hpp"
+
+#ifndef PACEKEEPER_VERSION
+#define PACEKEEPER_VERSION "1.0"
+#endif
+
+namespace pk::pklog {
+
+namespace {
+
+constexpr const char* kDescription =
+    "pklog: the training diary's log on the command line. Dates are YYYY-MM-DD or the diary's "
+    "own m/d and mm-dd-yyyy; the log keeps no year, so days up to today are this year's and later "
+    "days last year's unless --year is given.";
+
+std::optional<DateInput> dateOption(const std::string& text, const std::string& option,
+                                    const YearRule& rule) {
+  if (text.empty()) return std::nullopt;
+  std::string why;
+  const std::optional<DateInput> date = readDate(text, rule, why);
+  if (!date) usageError(option + " \"" + text + "\": " + why);
+  return date;
+}
+
+std::optional<std::int16_t> measureOption(const std::string& text, const std::string& option) {
+  if (text.empty()) return std::nullopt;
+  std::string why;
+  const std::optional<std::int16_t> value = readMeasure(text, why);
+  if (!value) usageError(option + " \"" + text + "\": " + why);
+  return value;
+}
+
+std::string oneLine(std::string text) {
+  while (!text.empty() && text.back() == '\n')
+    text.pop_back();
+  for (char& c : text)
+    if (c == '\n') c = ' ';
+  return text;
+}
+
+}  // namespace
+
+int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) {
+  CLI::App app{kDescription, "pklog"};
+  app.set_version_flag("--version", std::string("pklog ") + PACEKEEPER_VERSION);
+  app.require_subcommand(1);
+  app.fallthrough();
+
+  std::string logPath = "training.log";
+  std::string yearText;
+  app.add_option("-f,--file", logPath, "the log (default: training.log in this directory)");
+  app.add_option("--year", yearText, "the year of every date shown, instead of the default rule");
+
+  std::string from, to;
+  bool all = false;
+  CLI::App* show = app.add_subcommand("show", "the written days as a table");
+  show->add_option("--from", from, "the first date shown");
+  show->add_option("--to", to, "the last date shown");
+  show->add_flag("--all", all, "every record of the file, written or not");
+
+  std::string format = "csv";
+  std::string output;
+  CLI::App* exportCommand = app.add_subcommand("export", "the written days as CSV, JSON or ndjson");
+  exportCommand->add_option("--format", format, "csv (default), json or ndjson");
+  exportCommand->add_flag("--all", all, "every record of the file, written or not");
+  exportCommand->add_option("-o,--output", output, "a file to write instead of standard output");
+
+  ImportOptions importOptions;
+  CLI::App* import = app.add_subcommand(
+      "import", "days from CSV (a header naming date and any of miles,time,feel,weight)");
+  import->add_option("source", importOptions.source, "the CSV file, or - for standard input")
+      ->required();
+  import->add_flag("--dry-run", importOptions.dryRun, "check and report, write nothing");
+  import->add_flag("--overwrite", importOptions.overwrite,
+                   "replace values that differ instead of reporting conflicts");
+
+  std::string dateText, miles, time, feel, weight;
+  CLI::App* add = app.add_subcommand("add", "set measures of one day; the others stay");
+  add->add_option("date", dateText, "the day")->required();
+  add->add_option("--miles", miles, "whole number, or as the diary reads numbers");
+  add->add_option("--time", time, "whole number, in your own unit");
+  add->add_option("--feel", feel, "1 to 10");
+  add->add_option("--weight", weight, "whole number, in your own unit");
+
+  std::string by = "week";
+  CLI::App* summary = app.add_subcommand("summary", "totals by week or month");
+  summary->add_option("--by", by, "week (default) or month");
+  summary->add_option("--from", from, "the first date counted");
+  summary->add_option("--to", to, "the last date counted");
+
+  app.add_subcommand("check", "the log's size, records and every problem; exit 1 on one");
+
+  std::string backupDirectory;
+  CLI::App* backup = app.add_subcommand("backup", "a copy training-YYYYMMDD-HHMMSS.log");
+  backup->add_option("-d,--directory", backupDirectory, "where (default: the log's directory)");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    if (error.get_exit_code() == 0) return app.exit(error, out, err);
+    const std::vector<std::string> left = app.remaining();
+    const std::string message =
+        app.get_subcommands().empty() && !left.empty()
+            ? "\"" + left.front() +
+                  "\" is not a command (show, export, import, add, summary, check, backup)"
+            : oneLine(error.what());
+    err << "pklog: " << message << " (pklog --help tells more)\n";
+    return kUsageStatus;
+  }
+
+  try {
+    std::optional<int> year;
+    if (!yearText.empty()) {
+      year = readYear(yearText);
+      if (!year) usageError("--year \"" + yearText + "\": not a year from 1 to 9999");
+    }
+    const CommandContext context{logPath, currentYearRule(year), out};
+    const DayFilter filter{all, dateOption(from, "--from", context.rule),
+                           dateOption(to, "--to", context.rule)};
+
+    if (*show) return runShow(context, filter);
+    if (*exportCommand) {
+      const std::optional<ExportFormat> named = exportFormatNamed(format);
+      if (!named) usageError("--format \"" + format + "\": not csv, json or ndjson");
+      return runExport(context, *named, all,
+                       output.empty() ? std::nullopt : std::optional<std::string>(output));
+    }
+    if (*import) return runImport(context, importOptions);
+    if (*add) {
+      if (dateText.empty()) usageError("add: the date is empty");
+      const AddRequest request{*dateOption(dateText, "date", context.rule),
+                               measureOption(miles, "--miles"), measureOption(time, "--time"),
+                               measureOption(feel, "--feel"), measureOption(weight, "--weight")};
+      if (!request.miles && !request.time && !request.feel && !request.weight) {
+        usageError("add: nothing to set; give --miles, --time, --feel or --weight");
+      }
+      return runAdd(context, request);
+    }
+    if (*summary) {
+      if (by != "week" && by != "month") usageError("--by \"" + by + "\": not week or month");
+      return runSummary(context, by == "week" ? SummaryPeriod::kWeek : SummaryPeriod::kMonth,
+                        filter);
+    }
+    if (app.got_subcommand("check")) return runCheck(context);
+    if (*backup) {
+      return runBackup(context, backupDirectory.empty()
+                                    ? std::nullopt
+                                    : std::optional<std::string>(backupDirectory));
+    }
+  } catch (const PklogError& error) {
+    out.flush();
+    err << "pklog: " << oneLine(error.message) << "\n";
+    return error.status;
+  }
+  return kUsageStatus;
+}
+
+}  // namespace pk::pklog

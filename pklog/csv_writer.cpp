@@ -1,0 +1,29 @@
+// Quoting for CSV: only where a comma, a quote, a line break or a blank record needs it.
+#include "pklog/csv_writer.hpp"
+
+namespace pk::pklog {
+
+std::string csvField(std::string_view value) {
+  if (value.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(value);
+  std::string quoted = "\"";
+  for (const char c : value) {
+    if (c == '"') quoted.push_back('"');
+    quoted.push_back(c);
+  }
+  quoted.push_back('"');
+  return quoted;
+}
+
+std::string csvLine(const std::vector<std::string>& fields) {
+  std::string line;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (i > 0) line.push_back(',');
+    line.append(csvField(fields[i]));
+  }
+  // A record of one empty field would read back as a blank line, which the reader passes over.
+  if (fields.size() == 1 && fields[0].empty()) line = "\"\"";
+  line.push_back('\n');
+  return line;
+}
+
+}  // namespace pk::pklog

@@ -1,0 +1,39 @@
+// A CSV file of days read and checked whole for import: its header, and for every row the record
+// it names and the measures it gives. One fault anywhere and nothing of it is taken.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "calendar/day_number.hpp"
+#include "log/day_record.hpp"
+#include "pklog/log_dates.hpp"
+
+namespace pk::pklog {
+
+struct ImportRow {
+  std::size_t line;
+  DayNumber day;
+  // Only the measures the row gives: a column missing from the header or an empty field leaves
+  // the log's value as it is.
+  std::optional<std::int16_t> miles;
+  std::optional<std::int16_t> time;
+  std::optional<std::int16_t> feel;
+  std::optional<std::int16_t> weight;
+};
+
+// The rows of the text, or a PklogError that names the file (`name`), the line and the field.
+std::vector<ImportRow> readImportRows(std::string_view text, const std::string& name,
+                                      const YearRule& rule);
+
+// The record after the row's measures are put into `current`.
+DayRecord withRow(const DayRecord& current, const ImportRow& row);
+
+// Whether the row would change a measure that already holds another value than 0.
+bool conflictsWith(const DayRecord& current, const ImportRow& row);
+
+}  // namespace pk::pklog

@@ -1,0 +1,43 @@
+// The copy is named from the log's own name without its extension, so that the default log
+// gives training-YYYYMMDD-HHMMSS.log.
+#include "pklog/log_backup.hpp"
+
+#include <ctime>
+
+#include "pklog/new_file.hpp"
+
+namespace pk::pklog {
+
+namespace {
+
+std::string stemOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::size_t dot = name.find_last_of('.');
+  if (dot != std::string::npos && dot > 0) name.erase(dot);
+  return name;
+}
+
+std::string timestamp() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+  return text;
+}
+
+}  // namespace
+
+std::string takeBackup(const LogFile& log, const std::optional<std::string>& directory) {
+  return copyToNewFile(log.descriptor(), directory.value_or(directoryOf(log.path())),
+                       stemOf(log.path()) + "-" + timestamp());
+}
+
+int runBackup(const CommandContext& context, const std::optional<std::string>& directory) {
+  const LogFile log(context.logPath, LogFile::Mode::kRead);
+  context.out << takeBackup(log, directory) << "\n";
+  return 0;
+}
+
+}  // namespace pk::pklog

@@ -1,0 +1,18 @@
+// A backup of the log: a byte-for-byte copy named after the log and the local time,
+// training-YYYYMMDD-HHMMSS.log, that never replaces another file.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "pklog/command_context.hpp"
+#include "pklog/log_file.hpp"
+
+namespace pk::pklog {
+
+// The copy's path; `directory` defaults to the log's own.
+std::string takeBackup(const LogFile& log, const std::optional<std::string>& directory);
+
+int runBackup(const CommandContext& context, const std::optional<std::string>& directory);
+
+}  // namespace pk::pklog

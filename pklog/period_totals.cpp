@@ -1,0 +1,104 @@
+// Periods from real calendar dates: a day's date is its record's date in the year the rule gave
+// it, so weeks run across the turn of the year like any others.
+#include "pklog/period_totals.hpp"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+
+namespace pk::pklog {
+
+namespace {
+
+std::string weekOf(const CalendarDate& date) {
+  using namespace std::chrono;
+  const sys_days day = year{date.year} / date.month / date.day;
+  // The ISO week belongs to the year of its Thursday.
+  const weekday wd{day};
+  const int fromMonday = static_cast<int>(wd.iso_encoding()) - 1;
+  const sys_days thursday = day - days{fromMonday} + days{3};
+  const year_month_day thursdayDate{thursday};
+  const sys_days yearStart = thursdayDate.year() / January / 1;
+  const int week = static_cast<int>((thursday - yearStart).count() / 7) + 1;
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-W%02d", static_cast<int>(thursdayDate.year()), week);
+  return text;
+}
+
+std::string monthOf(const CalendarDate& date) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d", date.year, date.month);
+  return text;
+}
+
+std::string optionalText(const std::optional<int>& value) {
+  return value ? std::to_string(*value) : "-";
+}
+
+}  // namespace
+
+std::vector<PeriodTotals> periodTotals(const std::vector<LogDay>& days, bool byWeek) {
+  std::vector<PeriodTotals> periods;
+  long feelSum = 0;
+  int feelDays = 0;
+  auto closeFeel = [&] {
+    if (!periods.empty() && feelDays > 0) {
+      periods.back().meanFeel = static_cast<double>(feelSum) / feelDays;
+    }
+    feelSum = 0;
+    feelDays = 0;
+  };
+  for (const LogDay& day : days) {
+    if (!day.date) continue;
+    const std::string period = byWeek ? weekOf(*day.date) : monthOf(*day.date);
+    if (periods.empty() || periods.back().period != period) {
+      closeFeel();
+      PeriodTotals fresh;
+      fresh.period = period;
+      periods.push_back(fresh);
+    }
+    PeriodTotals& totals = periods.back();
+    ++totals.days;
+    totals.miles += day.record.miles;
+    totals.time += day.record.time;
+    if (day.record.feel != 0) {
+      feelSum += day.record.feel;
+      ++feelDays;
+    }
+    if (day.record.weight != 0) {
+      if (!totals.firstWeight) totals.firstWeight = day.record.weight;
+      totals.lastWeight = day.record.weight;
+    }
+  }
+  closeFeel();
+  return periods;
+}
+
+std::string periodTable(const std::vector<PeriodTotals>& periods) {
+  using Row = std::array<std::string, 7>;
+  std::vector<Row> rows{{"period", "days", "miles", "time", "feel", "first-weight", "last-weight"}};
+  for (const PeriodTotals& p : periods) {
+    char feel[32] = "-";
+    if (p.meanFeel) std::snprintf(feel, sizeof feel, "%.1f", *p.meanFeel);
+    rows.push_back({p.period, std::to_string(p.days), std::to_string(p.miles),
+                    std::to_string(p.time), feel, optionalText(p.firstWeight),
+                    optionalText(p.lastWeight)});
+  }
+  std::array<std::size_t, 7> widths{};
+  for (const Row& row : rows)
+    for (std::size_t c = 0; c < row.size(); ++c)
+      widths[c] = std::max(widths[c], row[c].size());
+  std::string table;
+  for (const Row& row : rows) {
+    std::string line = row[0] + std::string(widths[0] - row[0].size(), ' ');
+    for (std::size_t c = 1; c < row.size(); ++c) {
+      line.append(2 + widths[c] - row[c].size(), ' ');
+      line.append(row[c]);
+    }
+    table += line + "\n";
+  }
+  return table;
+}
+
+}  // namespace pk::pklog

@@ -1,0 +1,22 @@
+// The commands that only read the log: show, export, summary. None of them creates the log.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "pklog/command_context.hpp"
+#include "pklog/export_text.hpp"
+#include "pklog/log_days.hpp"
+
+namespace pk::pklog {
+
+int runShow(const CommandContext& context, const DayFilter& filter);
+
+// To the output file when one is given (never the log itself), otherwise to the report.
+int runExport(const CommandContext& context, ExportFormat format, bool all,
+              const std::optional<std::string>& outputPath);
+
+enum class SummaryPeriod { kWeek, kMonth };
+int runSummary(const CommandContext& context, SummaryPeriod period, const DayFilter& filter);
+
+}  // namespace pk::pklog

@@ -1,0 +1,165 @@
+// add and import. A record is read again just before it is written, so that what the diary
+// wrote meanwhile at that day is judged, not what was there when the command started.
+#include "pklog/writing_commands.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "pklog/log_backup.hpp"
+#include "pklog/log_days.hpp"
+#include "pklog/log_file.hpp"
+#include "pklog/pklog_error.hpp"
+
+namespace pk::pklog {
+
+namespace {
+
+bool logExists(const std::string& path) {
+  struct stat status {};
+  return ::lstat(path.c_str(), &status) == 0;
+}
+
+// The whole input, refused when it is a directory or larger than the limit.
+std::string readSource(const std::string& source, const std::string& name) {
+  const bool standardInput = source == "-";
+  const int fd = standardInput ? STDIN_FILENO : ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) dataError(systemMessage(name, errno));
+  struct stat status {};
+  if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+    if (!standardInput) ::close(fd);
+    dataError(name + ": is a directory");
+  }
+  std::string text;
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int failure = errno;
+      if (!standardInput) ::close(fd);
+      dataError(systemMessage(name, failure));
+    }
+    if (n == 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+    if (text.size() > kImportLimit) {
+      if (!standardInput) ::close(fd);
+      dataError(name + ": larger than 16 MiB, more than any log's days take");
+    }
+  }
+  if (!standardInput) ::close(fd);
+  return text;
+}
+
+enum class Outcome { kWrite, kUnchanged, kConflict };
+
+Outcome outcomeOf(const DayRecord& current, const ImportRow& row, bool overwrite) {
+  if (withRow(current, row) == current) return Outcome::kUnchanged;
+  if (conflictsWith(current, row) && !overwrite) return Outcome::kConflict;
+  return Outcome::kWrite;
+}
+
+}  // namespace
+
+int runAdd(const CommandContext& context, const AddRequest& request) {
+  const ImportRow row{
+      0, request.date.day, request.miles, request.time, request.feel, request.weight};
+  LogFile log(context.logPath, LogFile::Mode::kWrite);
+  const DayRecord current = decodeRecord(log.readRecord(row.day));
+  const DayRecord next = withRow(current, row);
+  const std::string label = dayLabel(row.day, context.rule);
+  if (next == current) {
+    context.out << label << ": " << recordText(next) << " (unchanged)\n";
+    return 0;
+  }
+  log.writeRecord(row.day, next);
+  context.out << label << ": " << recordText(next) << "\n";
+  return 0;
+}
+
+int runImport(const CommandContext& context, const ImportOptions& options) {
+  const std::string name = options.source == "-" ? "stdin" : options.source;
+  const std::vector<ImportRow> rows =
+      readImportRows(readSource(options.source, name), name, context.rule);
+
+  // The plan, against the log as it is now; a missing log is an empty one and is not created
+  // unless something is to be written.
+  std::optional<LogFile> reading;
+  if (logExists(context.logPath)) reading.emplace(context.logPath, LogFile::Mode::kRead);
+  const LogSnapshot snapshot = reading ? readLog(*reading) : LogSnapshot{};
+  auto plannedRecord = [&](DayNumber day) {
+    const auto index = static_cast<std::size_t>(day - 1);
+    return index < snapshot.records.size() ? decodeRecord(snapshot.records[index]) : DayRecord{};
+  };
+  int toWrite = 0;
+  for (const ImportRow& row : rows)
+    if (outcomeOf(plannedRecord(row.day), row, options.overwrite) == Outcome::kWrite) ++toWrite;
+
+  if (options.dryRun || toWrite == 0) {
+    int unchanged = 0;
+    int conflicts = 0;
+    for (const ImportRow& row : rows) {
+      const DayRecord current = plannedRecord(row.day);
+      switch (outcomeOf(current, row, options.overwrite)) {
+        case Outcome::kUnchanged:
+          ++unchanged;
+          break;
+        case Outcome::kConflict:
+          ++conflicts;
+          context.out << "conflict: line " << row.line << ", " << dayLabel(row.day, context.rule)
+                      << ": the log holds " << recordText(current) << "; the file gives "
+                      << recordText(withRow(current, row)) << "\n";
+          break;
+        case Outcome::kWrite:
+          break;
+      }
+    }
+    context.out << toWrite << (options.dryRun ? " to write, " : " written, ") << unchanged
+                << " unchanged, " << conflicts << (conflicts == 1 ? " conflict" : " conflicts")
+                << (options.dryRun ? " (dry run: nothing written)" : "") << "\n";
+    return 0;
+  }
+
+  if (reading) context.out << "backup: " << takeBackup(*reading, std::nullopt) << "\n";
+  reading.reset();
+  LogFile log(context.logPath, LogFile::Mode::kWrite);
+  int written = 0;
+  int unchanged = 0;
+  int conflicts = 0;
+  for (const ImportRow& row : rows) {
+    const DayRecord current = decodeRecord(log.readRecord(row.day));
+    const DayRecord next = withRow(current, row);
+    switch (outcomeOf(current, row, options.overwrite)) {
+      case Outcome::kUnchanged:
+        ++unchanged;
+        break;
+      case Outcome::kConflict:
+        ++conflicts;
+        context.out << "conflict: line " << row.line << ", " << dayLabel(row.day, context.rule)
+                    << ": the log holds " << recordText(current) << "; the file gives "
+                    << recordText(next) << "\n";
+        break;
+      case Outcome::kWrite:
+        if (options.overwrite && conflictsWith(current, row)) {
+          context.out << "overwritten: line " << row.line << ", " << dayLabel(row.day, context.rule)
+                      << ": was " << recordText(current) << "\n";
+        }
+        try {
+          log.writeRecord(row.day, next);
+        } catch (PklogError& error) {
+          error.message += " (" + std::to_string(written) + " of " + std::to_string(toWrite) +
+                           " records were written before it; the backup holds the log as it was)";
+          throw;
+        }
+        ++written;
+        break;
+    }
+  }
+  context.out << written << " written, " << unchanged << " unchanged, " << conflicts
+              << (conflicts == 1 ? " conflict" : " conflicts") << "\n";
+  return 0;
+}
+
+}  // namespace pk::pklog

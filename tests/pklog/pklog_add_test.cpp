@@ -1,0 +1,81 @@
+// pklog add on real logs: only the measures given change, and a record the diary writes while
+// pklog is at work survives it.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include "tests/e2e/program_screen.hpp"
+#include "tests/e2e/pty_session.hpp"
+#include "tests/pklog/pklog_run.hpp"
+
+namespace pk::pklog::test {
+namespace {
+
+using e2e::TempDir;
+
+TEST(PklogAdd, ChangesOnlyTheMeasuresGiven) {
+  TempDir dir;
+  const RunResult first =
+      runPklog(dir.path(), {"--year", "2026", "add", "2026-03-15", "--miles", "5", "--time", "40",
+                            "--feel", "7", "--weight", "160"});
+  EXPECT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(first.out, "2026-03-15 (day 74): miles 5, time 40, feel 7, weight 160\n");
+  // A weigh-in keeps the day's miles; numbers are read as the diary reads them (158.5 is 158,
+  // halves to even).
+  const RunResult weighIn = runPklog(dir.path(), {"add", "3/15", "--weight", "158.5"});
+  EXPECT_EQ(weighIn.status, 0) << weighIn.err;
+  EXPECT_EQ(dir.readFile("training.log"), logBytes(74, {{74, {5, 40, 7, 158}}}));
+  const RunResult same =
+      runPklog(dir.path(), {"--year", "2026", "add", "03-15-1999", "--miles", "&H5"});
+  EXPECT_EQ(same.out, "2026-03-15 (day 74): miles 5, time 40, feel 7, weight 158 (unchanged)\n");
+}
+
+TEST(PklogAdd, BadValuesChangeNothing) {
+  TempDir dir;
+  const std::vector<std::string> cases[] = {
+      {"add", "2026-13-01", "--miles", "1"},
+      {"add", "1-5", "--miles", "1"},
+      {"add", "3/15", "--miles", "40000"},
+      {"add", "3/15", "--feel", "seven"},
+      {"add", "3/15"},
+      {"add", "", "--miles", "1"},
+      {"add", "--miles", "1"},
+      {"--year", "0", "add", "3/15", "--miles", "1"},
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    const RunResult result = runPklog(dir.path(), args);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err.rfind("pklog: ", 0), 0u) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_FALSE(dir.readFile("training.log"));
+  }
+}
+
+// pklog is held just before its write, after it has read the log; the diary then enters another
+// day through its own dialogue. Once pklog goes on, both days are in the log.
+TEST(PklogAdd, ADayTheDiaryWritesMeanwhileIsKept) {
+  TempDir dir;
+  dir.writeFile("training.log", logBytes(10, {{10, {3, 30, 6, 150}}}));
+  RunOptions held{dir.path(), std::nullopt, {"PKLOG_TEST_HOLD_BEFORE_WRITE=1"}, std::nullopt};
+  const Started pklog = startProgram(PKLOG_BINARY, {"add", "1/20", "--miles", "5"}, held);
+  int status = 0;
+  ASSERT_EQ(waitpid(pklog.pid, &status, WUNTRACED), pklog.pid);
+  ASSERT_TRUE(WIFSTOPPED(status)) << "pklog did not reach its write";
+
+  {
+    e2e::PtySession diary(e2e::inDirectory(dir));
+    ASSERT_TRUE(diary.waitFor(e2e::atMenuPrompt(20)));
+    ASSERT_TRUE(e2e::enterDay(diary, {"1/30", "7", "50", "8", "165"}));
+    e2e::quitCleanly(diary);
+  }
+
+  kill(pklog.pid, SIGCONT);
+  const RunResult result = finishProgram(pklog, std::nullopt);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(dir.readFile("training.log"),
+            logBytes(30, {{10, {3, 30, 6, 150}}, {20, {5, 0, 0, 0}}, {30, {7, 50, 8, 165}}}));
+}
+
+}  // namespace
+}  // namespace pk::pklog::test

@@ -1,0 +1,160 @@
+// Bad input to every pklog command: a missing log, a directory, an unreadable file, a huge file,
+// a bad option. Each gets one line "pklog: ..." with exit status 1 (data) or 2 (usage), and
+// nothing is changed or created.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "tests/e2e/pty_session.hpp"
+#include "tests/pklog/pklog_run.hpp"
+
+namespace pk::pklog::test {
+namespace {
+
+using e2e::TempDir;
+
+const std::vector<std::vector<std::string>> kReadingCommands = {
+    {"show"}, {"export"}, {"summary"}, {"check"}, {"backup"}};
+const std::vector<std::vector<std::string>> kWritingCommands = {{"add", "3/15", "--miles", "5"},
+                                                                {"import", "in.csv"}};
+
+std::size_t entries(const TempDir& dir) {
+  return std::size_t(std::distance(std::filesystem::directory_iterator(dir.path()),
+                                   std::filesystem::directory_iterator{}));
+}
+
+void expectOneError(const RunResult& result, int status, const std::string& message) {
+  EXPECT_EQ(result.status, status);
+  EXPECT_EQ(result.err, "pklog: " + message + "\n");
+  EXPECT_EQ(result.out, "");
+}
+
+TEST(PklogBadInput, ReadingCommandsNeverCreateTheLog) {
+  for (const auto& args : kReadingCommands) {
+    SCOPED_TRACE(args[0]);
+    TempDir dir;
+    expectOneError(runPklog(dir.path(), args), 1, "training.log: no such log file");
+    std::vector<std::string> other = {"-f", "sub/my.log"};
+    other.insert(other.end(), args.begin(), args.end());
+    expectOneError(runPklog(dir.path(), other), 1, "sub/my.log: no such log file");
+    EXPECT_EQ(entries(dir), 0u);
+  }
+}
+
+TEST(PklogBadInput, ADirectoryNamedLikeTheLog) {
+  for (const auto& args : kReadingCommands) {
+    SCOPED_TRACE(args[0]);
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("training.log"));
+    expectOneError(runPklog(dir.path(), args), 1, "training.log: is a directory");
+  }
+  for (const auto& args : kWritingCommands) {
+    SCOPED_TRACE(args[0]);
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("training.log"));
+    dir.writeFile("in.csv", "date,miles\n3/15,5\n");
+    expectOneError(runPklog(dir.path(), args), 1, "training.log: is a directory");
+    EXPECT_TRUE(std::filesystem::is_empty(dir.file("training.log")));
+  }
+  TempDir dir;
+  std::filesystem::create_directory(dir.file("in.csv"));
+  expectOneError(runPklog(dir.path(), {"import", "in.csv"}), 1, "in.csv: is a directory");
+}
+
+// The log's mode is 0 and pklog runs as an ordinary user (as nobody, when the tests run as root,
+// who may read anything).
+TEST(PklogBadInput, AnUnreadableLog) {
+  TempDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+  const std::string log = logBytes(3, {{3, {1, 2, 3, 4}}});
+  dir.writeFile("training.log", log);
+  dir.writeFile("in.csv", "date,miles\n3/15,5\n");
+  ASSERT_EQ(chmod(dir.file("training.log").c_str(), 0), 0);
+  ASSERT_EQ(chmod(dir.file("in.csv").c_str(), 0644), 0);
+  RunOptions options{dir.path(), std::nullopt, {}, std::nullopt};
+  if (geteuid() == 0) options.user = 65534;
+  auto all = kReadingCommands;
+  all.insert(all.end(), kWritingCommands.begin(), kWritingCommands.end());
+  for (const auto& args : all) {
+    SCOPED_TRACE(args[0]);
+    expectOneError(runProgram(PKLOG_BINARY, args, options), 1, "training.log: Permission denied");
+  }
+  ASSERT_EQ(chmod(dir.file("training.log").c_str(), 0644), 0);
+  EXPECT_EQ(dir.readFile("training.log"), log);
+  EXPECT_EQ(entries(dir), 2u);
+}
+
+TEST(PklogBadInput, HugeFiles) {
+  TempDir dir;
+  // A sparse gigabyte: longer than the 32767 records any day number reaches.
+  const std::string log = dir.file("training.log");
+  ASSERT_EQ(truncate((dir.writeFile("training.log", ""), log.c_str()), off_t{1} << 30), 0);
+  for (const auto& args : {std::vector<std::string>{"show"}, {"export"}, {"summary"}}) {
+    SCOPED_TRACE(args[0]);
+    expectOneError(runPklog(dir.path(), args), 1,
+                   "training.log: 1073741824 bytes, longer than the 32767 records a log can hold "
+                   "(pklog check tells more)");
+  }
+  const RunResult checked = runPklog(dir.path(), {"check"});
+  EXPECT_EQ(checked.status, 1);
+  EXPECT_NE(checked.out.find("\n1069547648 bytes beyond record 32767"), std::string::npos)
+      << checked.out;
+
+  TempDir other;
+  other.writeFile("in.csv", "date,miles\n");
+  ASSERT_EQ(truncate(other.file("in.csv").c_str(), 17 << 20), 0);
+  expectOneError(runPklog(other.path(), {"import", "in.csv"}), 1,
+                 "in.csv: larger than 16 MiB, more than any log's days take");
+  EXPECT_EQ(entries(other), 1u);
+}
+
+TEST(PklogBadInput, UsageErrors) {
+  TempDir dir;
+  const std::string log = logBytes(74, {{74, {5, 40, 7, 160}}});
+  dir.writeFile("training.log", log);
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{}, "A subcommand is required (pklog --help tells more)"},
+      {{"frobnicate"}, "\"frobnicate\" is not a command"},
+      {{"show", "--bogus"}, "The following argument was not expected: --bogus"},
+      {{"show", "--from", "12/99"}, "--from \"12/99\": not a date"},
+      {{"show", "--to", "2026-02-29"}, "--to \"2026-02-29\": not a date of the calendar"},
+      {{"summary", "--by", "year"}, "--by \"year\": not week or month"},
+      {{"export", "--format", "xml"}, "--format \"xml\": not csv, json or ndjson"},
+      {{"export", "-o", "training.log"}, "training.log: is the log itself"},
+      {{"--year", "10000", "show"}, "--year \"10000\": not a year from 1 to 9999"},
+      {{"import"}, "source is required"},
+  };
+  for (const auto& [args, message] : cases) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    const RunResult result = runPklog(dir.path(), args);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err.rfind("pklog: " + message, 0), 0u) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_EQ(result.out, "");
+  }
+  EXPECT_EQ(dir.readFile("training.log"), log);
+  EXPECT_EQ(entries(dir), 1u);
+
+  const RunResult help = runPklog(dir.path(), {"import", "--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("--dry-run"), std::string::npos);
+}
+
+TEST(PklogBadInput, AnExportThatCannotBeWrittenLeavesNoFile) {
+  TempDir dir;
+  dir.writeFile("training.log", logBytes(74, {{74, {5, 40, 7, 160}}}));
+  expectOneError(runPklog(dir.path(), {"export", "-o", "none/out.csv"}), 1,
+                 "none: No such file or directory");
+  dir.writeFile("out.csv", "kept");
+  std::filesystem::create_directory(dir.file("out.json"));
+  expectOneError(runPklog(dir.path(), {"export", "-o", "out.json"}), 1,
+                 "out.json: not a regular file");
+  EXPECT_EQ(entries(dir), 3u);
+  EXPECT_EQ(dir.readFile("out.csv"), "kept");
+}
+
+}  // namespace
+}  // namespace pk::pklog::test
