@@ -1,10 +1,15 @@
-// Quoting for CSV: only where a comma, a quote, a line break or a blank record needs it.
+// Quoting for CSV: only where a comma, a quote, a line break, a blank record or a text that
+// looks like a byte order mark needs it.
 #include "pklog/csv_writer.hpp"
 
 namespace pk::pklog {
 
 std::string csvField(std::string_view value) {
-  if (value.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(value);
+  // A field that starts like a byte order mark is quoted, or a reader would take it for one.
+  const bool markLike = value.substr(0, 3) == "\xEF\xBB\xBF";
+  if (!markLike && value.find_first_of(",\"\r\n") == std::string_view::npos) {
+    return std::string(value);
+  }
   std::string quoted = "\"";
   for (const char c : value) {
     if (c == '"') quoted.push_back('"');

@@ -76,10 +76,10 @@ std::optional<DateInput> readDiaryDate(std::string_view text, const YearRule& ru
                                        std::string& why) {
   const char separator = text.find('/') != std::string_view::npos ? '/' : '-';
   const auto parts = splitParts(text, separator);
-  const bool yearOk =
-      parts && (parts->size() == 2 || (*parts)[2].size() == 2 || (*parts)[2].size() == 4);
-  if (!parts || parts->size() < 2 || parts->size() > 3 || (*parts)[0].size() > 2 ||
-      (*parts)[1].size() > 2 || !yearOk) {
+  const bool shaped = parts && (parts->size() == 2 || parts->size() == 3) &&
+                      (*parts)[0].size() <= 2 && (*parts)[1].size() <= 2 &&
+                      (parts->size() == 2 || (*parts)[2].size() == 2 || (*parts)[2].size() == 4);
+  if (!shaped) {
     why = "not a date: use YYYY-MM-DD, m/d, mm/dd/yy or mm-dd-yyyy";
     return std::nullopt;
   }

@@ -68,8 +68,17 @@ TEST(CsvReader, RefusesMalformedTextAtItsLine) {
 }
 
 TEST(CsvWriter, WhatItWritesReadsBackFieldForField) {
-  const std::vector<Fields> records = {
-      {"date", "day"}, {"", ""}, {""}, {"a,b", "\"q\"", "line\nbreak", "cr\r"}, {" x ", "plain"}};
+  // A first field that starts like a byte order mark stays in the field.
+  const std::vector<Fields> records = {{"\xEF\xBB\xBF"
+                                        "bom",
+                                        "x"},
+                                       {"date", "day"},
+                                       {"", ""},
+                                       {""},
+                                       {"\xEF\xBB\xBF"
+                                        "x"},
+                                       {"a,b", "\"q\"", "line\nbreak", "cr\r"},
+                                       {" x ", "plain"}};
   std::string text;
   for (const Fields& fields : records)
     text += csvLine(fields);
