@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test sanitize bench fuzz install format clean
+.PHONY: all build run test sanitize bench fuzz install uninstall format clean
 
 all: build
 
@@ -46,6 +46,12 @@ fuzz:
 
 install: build
 	cmake --install build --prefix $(PREFIX)
+
+# Removes what `make install` puts under PREFIX (the CI's install check keeps this list whole).
+INSTALLED = bin/pacekeeper bin/pklog share/man/man1/pacekeeper.1 share/man/man1/pklog.1 \
+	share/bash-completion/completions/pklog
+uninstall:
+	rm -f $(addprefix $(PREFIX)/,$(INSTALLED))
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.hpp')

@@ -108,8 +108,11 @@ std::string copyToNewFile(int sourceFd, const std::string& directory, const std:
   file.sync(directory);
   // link, not rename: an existing backup of the same second is never replaced.
   for (int suffix = 1; suffix <= 100; ++suffix) {
-    const std::string name =
-        directory + "/" + stem + (suffix == 1 ? "" : "-" + std::to_string(suffix)) + ".log";
+    // Appended piece by piece: GCC 12 misreads a chain of + on temporaries at -O3.
+    std::string name = directory;
+    name.append("/").append(stem);
+    if (suffix > 1) name.append("-").append(std::to_string(suffix));
+    name.append(".log");
     if (::link(file.path().c_str(), name.c_str()) == 0) {
       ::unlink(file.path().c_str());
       file.forget();

@@ -2,10 +2,12 @@
 // anything else is a one-line usage error with exit status 2.
 #include <gtest/gtest.h>
 
-#include "tests/e2e/pty_session.hpp"
 #include "tests/pklog/pklog_run.hpp"
+#include "tests/support/program_screen.hpp"
+#include "tests/support/pty_session.hpp"
+#include "tests/support/temp_dir.hpp"
 
-namespace pk::pklog::test {
+namespace pk::test {
 namespace {
 
 TEST(PacekeeperArguments, HelpAndVersionLeaveTheTerminalAlone) {
@@ -15,12 +17,10 @@ TEST(PacekeeperArguments, HelpAndVersionLeaveTheTerminalAlone) {
   };
   for (const auto& [argument, firstLine] : cases) {
     SCOPED_TRACE(argument);
-    e2e::PtySession session(PACEKEEPER_BINARY, {argument});
-    EXPECT_EQ(session.waitExit(), e2e::exitedWith(0));
+    PtySession session(PACEKEEPER_BINARY, {argument});
+    EXPECT_EQ(session.waitExit(), exitedWith(0));
     EXPECT_EQ(session.rowText(1).rfind(firstLine, 0), 0u) << session.dump();
-    EXPECT_FALSE(session.altScreen());
-    EXPECT_TRUE(session.cursorVisible());
-    EXPECT_TRUE(e2e::sameTermios(session.termiosAtStart(), session.termiosNow()));
+    EXPECT_TRUE(handedBack(session));
     EXPECT_EQ(session.stderrText(), "");
 
     // Plain text and nothing else: no control sequence reaches the output.
@@ -40,7 +40,7 @@ TEST(PacekeeperArguments, AnyOtherArgumentIsAUsageError) {
   };
   for (const auto& [args, named] : cases) {
     SCOPED_TRACE(::testing::PrintToString(args));
-    e2e::TempDir dir;
+    TempDir dir;
     const RunResult result =
         runProgram(PACEKEEPER_BINARY, args, RunOptions{dir.path(), {}, {}, {}});
     EXPECT_EQ(result.status, 2);
@@ -52,4 +52,4 @@ TEST(PacekeeperArguments, AnyOtherArgumentIsAUsageError) {
 }
 
 }  // namespace
-}  // namespace pk::pklog::test
+}  // namespace pk::test

@@ -4,14 +4,12 @@
 #include <signal.h>
 #include <sys/wait.h>
 
-#include "tests/e2e/program_screen.hpp"
-#include "tests/e2e/pty_session.hpp"
 #include "tests/pklog/pklog_run.hpp"
+#include "tests/support/program_screen.hpp"
+#include "tests/support/temp_dir.hpp"
 
-namespace pk::pklog::test {
+namespace pk::test {
 namespace {
-
-using e2e::TempDir;
 
 TEST(PklogAdd, ChangesOnlyTheMeasuresGiven) {
   TempDir dir;
@@ -64,10 +62,10 @@ TEST(PklogAdd, ADayTheDiaryWritesMeanwhileIsKept) {
   ASSERT_TRUE(WIFSTOPPED(status)) << "pklog did not reach its write";
 
   {
-    e2e::PtySession diary(e2e::inDirectory(dir));
-    ASSERT_TRUE(diary.waitFor(e2e::atMenuPrompt(20)));
-    ASSERT_TRUE(e2e::enterDay(diary, {"1/30", "7", "50", "8", "165"}));
-    e2e::quitCleanly(diary);
+    PtySession diary(inDirectory(dir));
+    ASSERT_TRUE(diary.waitFor(fullMenu()));
+    ASSERT_TRUE(enterDay(diary, {"1/30", "7", "50", "8", "165"}));
+    quitCleanly(diary);
   }
 
   kill(pklog.pid, SIGCONT);
@@ -78,4 +76,4 @@ TEST(PklogAdd, ADayTheDiaryWritesMeanwhileIsKept) {
 }
 
 }  // namespace
-}  // namespace pk::pklog::test
+}  // namespace pk::test

@@ -8,13 +8,11 @@
 
 #include <filesystem>
 
-#include "tests/e2e/pty_session.hpp"
 #include "tests/pklog/pklog_run.hpp"
+#include "tests/support/temp_dir.hpp"
 
-namespace pk::pklog::test {
+namespace pk::test {
 namespace {
-
-using e2e::TempDir;
 
 const std::vector<std::vector<std::string>> kReadingCommands = {
     {"show"}, {"export"}, {"summary"}, {"check"}, {"backup"}};
@@ -157,4 +155,4 @@ TEST(PklogBadInput, AnExportThatCannotBeWrittenLeavesNoFile) {
 }
 
 }  // namespace
-}  // namespace pk::pklog::test
+}  // namespace pk::test

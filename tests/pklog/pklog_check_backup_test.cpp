@@ -5,17 +5,15 @@
 
 #include <filesystem>
 
-#include "tests/e2e/pty_session.hpp"
 #include "tests/pklog/pklog_run.hpp"
+#include "tests/support/temp_dir.hpp"
 
-namespace pk::pklog::test {
+namespace pk::test {
 namespace {
-
-using e2e::TempDir;
 
 TEST(PklogCheck, NamesEachProblem) {
   std::string padded = logBytes(5, {{5, {1, 2, 3, 4}}});
-  padded[4 * kRecordSize + 100] = 'x';
+  padded[4 * kRecordBytes + 100] = 'x';
   const std::pair<std::string, std::string> cases[] = {
       {logBytes(5, {{5, {1, 2, 3, 4}}}) + std::string(20, '\0'),
        "the last record, 6, is cut short: 20 of 128 bytes"},
@@ -97,4 +95,4 @@ TEST(PklogBackup, CopiesTheLogByteForByteAndNeverReplaces) {
 }
 
 }  // namespace
-}  // namespace pk::pklog::test
+}  // namespace pk::test

@@ -5,13 +5,11 @@
 
 #include <filesystem>
 
-#include "tests/e2e/pty_session.hpp"
 #include "tests/pklog/pklog_run.hpp"
+#include "tests/support/temp_dir.hpp"
 
-namespace pk::pklog::test {
+namespace pk::test {
 namespace {
-
-using e2e::TempDir;
 
 std::vector<std::string> filesIn(const TempDir& dir) {
   std::vector<std::string> names;
@@ -132,4 +130,4 @@ TEST(PklogImport, AMissingLogIsCreatedOnlyWhenSomethingIsWritten) {
 }
 
 }  // namespace
-}  // namespace pk::pklog::test
+}  // namespace pk::test

@@ -2,13 +2,11 @@
 // again stores every record byte for byte.
 #include <gtest/gtest.h>
 
-#include "tests/e2e/pty_session.hpp"
 #include "tests/pklog/pklog_run.hpp"
+#include "tests/support/temp_dir.hpp"
 
-namespace pk::pklog::test {
+namespace pk::test {
 namespace {
-
-using e2e::TempDir;
 
 // Days of every kind: the first and last of the year, the shared record 60, negative and extreme
 // values, a weigh-in alone, records past the year, the last one the diary can reach.
@@ -114,4 +112,4 @@ TEST(PklogRoundTrip, ImportTakesWhatASpreadsheetWrites) {
 }
 
 }  // namespace
-}  // namespace pk::pklog::test
+}  // namespace pk::test

@@ -1,5 +1,5 @@
 // What the pklog tests share: the real pklog binary run in a directory with its output captured,
-// and log files built byte by byte without the code under test.
+// and logs built with the test kit's own record bytes.
 #pragma once
 
 #include <fcntl.h>
@@ -19,9 +19,9 @@
 
 #include <gtest/gtest.h>
 
-namespace pk::pklog::test {
+#include "tests/support/log_bytes.hpp"
 
-inline constexpr std::size_t kRecordSize = 128;
+namespace pk::test {
 
 struct RunResult {
   int status = -1;  // the exit status; -1 if it did not exit
@@ -122,28 +122,17 @@ inline RunResult runPklog(const std::string& directory, const std::vector<std::s
   return runProgram(PKLOG_BINARY, args, RunOptions{directory, std::move(input), {}, std::nullopt});
 }
 
-// One record as the diary stores it: miles, weight, time, feel little-endian, then zeros.
+// A day's four measures in the order pklog shows them (the record keeps another order).
 struct Fields {
   int miles = 0, time = 0, feel = 0, weight = 0;
 };
 
-inline std::string recordBytes(const Fields& fields) {
-  std::string bytes(kRecordSize, '\0');
-  const int values[] = {fields.miles, fields.weight, fields.time, fields.feel};
-  for (int i = 0; i < 4; ++i) {
-    const auto bits = static_cast<unsigned>(values[i]) & 0xFFFFu;
-    bytes[std::size_t(2 * i)] = char(bits & 0xFF);
-    bytes[std::size_t(2 * i + 1)] = char(bits >> 8);
-  }
-  return bytes;
-}
-
 // A log of `records` records, zeros but for the days given.
 inline std::string logBytes(std::size_t records, const std::vector<std::pair<int, Fields>>& days) {
-  std::string bytes(records * kRecordSize, '\0');
-  for (const auto& [day, fields] : days)
-    bytes.replace(std::size_t(day - 1) * kRecordSize, kRecordSize, recordBytes(fields));
-  return bytes;
+  std::string log(records * kRecordBytes, '\0');
+  for (const auto& [day, f] : days)
+    log = withDay(log, day, LogFields{f.miles, f.weight, f.time, f.feel});
+  return log;
 }
 
-}  // namespace pk::pklog::test
+}  // namespace pk::test
