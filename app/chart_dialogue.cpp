@@ -21,9 +21,10 @@ namespace {
 // Takes exactly one key, an extended one included, and leaves any typed after it queued.
 void awaitAnyKey() {
   TextConsole& console = theConsole();
-  while (console.pollKey().empty()) {
+  // Waiting first shows the chart; a key typed ahead is queued already and ends the wait at once.
+  do {
     console.awaitKey();  // blocks until a key is queued, without taking it
-  }
+  } while (console.pollKey().empty());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // arguments, --help and --version, print and exit without taking the terminal; any other is a
 // usage error.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -20,8 +21,13 @@ namespace {
 // A standard stream that was closed gets /dev/null, so that no file the program opens later
 // takes its number: the log must never become what is read as keys or written as a report.
 void openMissingStandardStreams() {
+  // One call asks after all three: poll marks a descriptor that is not open with POLLNVAL.
+  struct pollfd streams[3] = {{STDIN_FILENO, 0, 0}, {STDOUT_FILENO, 0, 0}, {STDERR_FILENO, 0, 0}};
+  const bool polled = poll(streams, 3, 0) >= 0;
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const bool missing =
+        polled ? (streams[fd].revents & POLLNVAL) != 0 : fcntl(fd, F_GETFD) == -1 && errno == EBADF;
+    if (!missing) continue;
     const int opened = open("/dev/null", O_RDWR);
     if (opened >= 0 && opened != fd) {
       dup2(opened, fd);

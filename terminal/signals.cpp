@@ -97,26 +97,13 @@ bool setHandler(int signo, void (*handler)(int), int flags) {
   return sigaction(signo, &action, nullptr) == 0;
 }
 
-bool makeWakePipeEnd(int fd) {
-  const int status = fcntl(fd, F_GETFL);
-  return status != -1 && fcntl(fd, F_SETFL, status | O_NONBLOCK) == 0 &&
-         fcntl(fd, F_SETFD, FD_CLOEXEC) == 0;
-}
-
 }  // namespace
 
 bool installSignalHandlers(int outputFd, std::string_view restoreBytes, int inputFd,
                            const struct termios* savedTermios) {
   if (gInstalled) return true;
   int fds[2];
-  if (pipe(fds) != 0) return false;
-  if (!makeWakePipeEnd(fds[0]) || !makeWakePipeEnd(fds[1])) {
-    const int saved = errno;
-    close(fds[0]);
-    close(fds[1]);
-    errno = saved;
-    return false;
-  }
+  if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) return false;
   gWakeRead = fds[0];
   gWakeWrite = fds[1];
   gOutputFd = outputFd;
@@ -150,8 +137,8 @@ void removeSignalHandlers() {
   if (!gInstalled) return;
   for (int signo : kRecordedSignals)
     setHandler(signo, SIG_DFL, 0);
-  for (int signo : kCrashSignals)
-    setHandler(signo, SIG_DFL, 0);
+  // The crash handlers stay: with nothing left to restore they only die of the signal, as the
+  // default would, and the process saves a system call for each.
   setHandler(SIGXFSZ, SIG_DFL, 0);
   close(gWakeRead);
   close(gWakeWrite);

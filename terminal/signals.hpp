@@ -24,7 +24,8 @@ struct SignalEvents {
 [[nodiscard]] bool installSignalHandlers(int outputFd, std::string_view restoreBytes, int inputFd,
                                          const struct termios* savedTermios);
 // Puts back the default actions, except that SIGPIPE stays ignored: a report written to a
-// stderr whose reader has gone must fail as a write, not kill the process at its very end.
+// stderr whose reader has gone must fail as a write, not kill the process at its very end. The
+// crash handlers stay too: with nothing left to restore they only die of the signal.
 void removeSignalHandlers();
 
 // The read end of the self-pipe, for poll; -1 when not installed.

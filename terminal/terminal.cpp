@@ -17,8 +17,7 @@
 
 namespace pk {
 
-Terminal::Terminal(int inputFd, int outputFd)
-    : in_(inputFd), out_(outputFd), decoder_(!isatty(inputFd)) {}
+Terminal::Terminal(int inputFd, int outputFd) : in_(inputFd), out_(outputFd) {}
 
 Terminal::~Terminal() {
   restore();
@@ -26,9 +25,9 @@ Terminal::~Terminal() {
 
 bool Terminal::start() {
   if (started_) return true;
-  inputIsTerminal_ = isatty(in_) != 0;
-  outputIsTerminal_ = isatty(out_) != 0;
-  if (inputIsTerminal_ && tcgetattr(in_, &saved_) != 0) inputIsTerminal_ = false;
+  // A descriptor is a terminal when it has settings: one call says both.
+  inputIsTerminal_ = tcgetattr(in_, &saved_) == 0;
+  decoder_ = KeyDecoder(!inputIsTerminal_);
   handlers_.emplace(out_, kLeaveFullScreen, in_, inputIsTerminal_ ? &saved_ : nullptr);
   if (!handlers_->installed()) {
     startFailure_ = std::string("cannot install the signal handlers: ") + std::strerror(errno);
@@ -43,17 +42,21 @@ bool Terminal::start() {
   if (inputIsTerminal_ && (saved_.c_iflag & ICRNL) != 0 && ioctl(in_, FIONREAD, &pending) == 0) {
     typedBeforeStart_ = static_cast<std::size_t>(pending);
   }
-  if (outputIsTerminal_) {
-    struct termios output {};
-    const bool returns = tcgetattr(out_, &output) == 0 && (output.c_oflag & OPOST) != 0 &&
-                         (output.c_oflag & ONLCR) != 0;
-    renderer_.setLineFeedReturns(returns);
+  // Read once input is raw: when both are the same terminal, that is what output goes through.
+  struct termios output {};
+  if (tcgetattr(out_, &output) == 0) {
+    renderer_.setLineFeedReturns((output.c_oflag & OPOST) != 0 && (output.c_oflag & ONLCR) != 0);
   }
   readSize();
   return true;
 }
 
 void Terminal::takeTerminal() {
+  takeRawMode();
+  takeFullScreen();
+}
+
+void Terminal::takeRawMode() {
   if (inputIsTerminal_ && raw_) {
     raw_->takeAgain();
   } else if (inputIsTerminal_) {
@@ -70,14 +73,21 @@ void Terminal::takeTerminal() {
     raw.c_cc[VTIME] = 0;
     raw_.emplace(in_, raw, saved_);
   }
+}
+
+void Terminal::takeFullScreen() {
   if (textMode_ && !fullScreen_) {
-    fullScreen_.emplace(frame_, &Terminal::sendNow, this);
+    fullScreen_.emplace(frame_, &Terminal::queue, this);
     renderer_.invalidate();
   }
 }
 
-void Terminal::sendNow(void* context, std::string_view bytes) {
-  static_cast<Terminal*>(context)->send(bytes);
+void Terminal::queue(void* context, std::string_view bytes) {
+  static_cast<Terminal*>(context)->frame_ += bytes;
+}
+
+void Terminal::flush() {
+  if (!frame_.empty()) send(std::exchange(frame_, {}));
 }
 
 void Terminal::releaseTerminal() {
@@ -85,12 +95,14 @@ void Terminal::releaseTerminal() {
     fullScreen_.reset();
     noticeShown_.clear();
   }
+  // The frame still waiting and the bytes that leave the full screen, in one write, before the
+  // settings go back.
+  flush();
   raw_.reset();
 }
 
 void Terminal::restore() {
   if (!started_) return;
-  if (!frame_.empty()) send(std::exchange(frame_, {}));
   releaseTerminal();
   textMode_ = false;
   handlers_.reset();
@@ -110,7 +122,8 @@ ConsoleIo Terminal::io() {
 void Terminal::enterTextMode(void* context) {
   auto* self = static_cast<Terminal*>(context);
   self->textMode_ = true;
-  self->takeTerminal();
+  // Input is raw since start(): only the full screen is new.
+  self->takeFullScreen();
 }
 
 void Terminal::restoreTerminal(void* context) {
@@ -151,7 +164,8 @@ void Terminal::show(TextConsole& console) {
       renderer_.render(console, console.takeScrolls(), frame_);
     }
   }
-  if (!frame_.empty()) send(std::exchange(frame_, {}));
+  // Sent when the program next waits for keys or leaves, which it does right after presenting:
+  // so the last frame goes out with the bytes that leave the full screen.
 }
 
 // The notice, its words wrapped to the width, so that both sizes show on any terminal that has
@@ -270,6 +284,7 @@ ConsoleIo::FetchResult Terminal::fetchKeys(void* context, std::deque<KeyPress>& 
   const std::size_t before = queue.size();
   ConsoleIo::FetchResult result;
   for (;;) {
+    self->flush();
     if (self->endOfInput_ || self->outputDead_) {
       // A terminal that went away is often followed by its SIGHUP: that cause comes first.
       if (self->handleSignals(result) || result.outcome == ConsoleIo::Fetch::Signal) {

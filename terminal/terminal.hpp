@@ -47,8 +47,11 @@ class Terminal {
   static void enterTextMode(void* context);
   static void restoreTerminal(void* context);
 
-  static void sendNow(void* context, std::string_view bytes);
+  static void queue(void* context, std::string_view bytes);
   void takeTerminal();  // raw mode and, once in text mode, the full screen
+  void takeRawMode();
+  void takeFullScreen();
+  void flush();  // sends the frame that waits
   void releaseTerminal();
   bool handleSignals(ConsoleIo::FetchResult& result);
   void repaint();
@@ -61,7 +64,6 @@ class Terminal {
   int in_;
   int out_;
   bool inputIsTerminal_ = false;
-  bool outputIsTerminal_ = false;
   bool started_ = false;
   bool textMode_ = false;  // the program is in its text mode, so the terminal shows full screen
   bool outputDead_ = false;
@@ -74,7 +76,7 @@ class Terminal {
   KeyDecoder decoder_;
   Renderer renderer_;
   TextConsole* lastModel_ = nullptr;
-  std::string frame_;
+  std::string frame_;  // bytes not yet sent
   std::string startFailure_;
   // The changes made, in the order they are made; restore() undoes them in reverse.
   std::optional<SignalHandlers> handlers_;

@@ -47,7 +47,7 @@ class RawMode {
 };
 
 // The program's full-screen mode: its bytes go out with the next frame, into `frame`. Undone:
-// the bytes that leave it, sent at once through `send`.
+// the bytes that leave it, handed to `send`.
 class FullScreen {
  public:
   using Send = void (*)(void* context, std::string_view bytes);
