@@ -77,7 +77,8 @@ std::vector<PeriodTotals> periodTotals(const std::vector<LogDay>& days, bool byW
 
 std::string periodTable(const std::vector<PeriodTotals>& periods) {
   using Row = std::array<std::string, 7>;
-  std::vector<Row> rows{{"period", "days", "miles", "time", "feel", "first-weight", "last-weight"}};
+  std::vector<Row> rows{
+      {"period", "days", "miles", "time", "mean-feel", "first-weight", "last-weight"}};
   for (const PeriodTotals& p : periods) {
     char feel[32] = "-";
     if (p.meanFeel) std::snprintf(feel, sizeof feel, "%.1f", *p.meanFeel);

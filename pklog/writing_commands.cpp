@@ -89,7 +89,7 @@ int runImport(const CommandContext& context, const ImportOptions& options) {
   std::optional<LogFile> reading;
   if (logExists(context.logPath)) reading.emplace(context.logPath, LogFile::Mode::kRead);
   const LogSnapshot snapshot = reading ? readLog(*reading) : LogSnapshot{};
-  auto plannedRecord = [&](DayNumber day) {
+  const auto plannedRecord = [&](DayNumber day) {
     const auto index = static_cast<std::size_t>(day - 1);
     return index < snapshot.records.size() ? decodeRecord(snapshot.records[index]) : DayRecord{};
   };
@@ -97,68 +97,59 @@ int runImport(const CommandContext& context, const ImportOptions& options) {
   for (const ImportRow& row : rows)
     if (outcomeOf(plannedRecord(row.day), row, options.overwrite) == Outcome::kWrite) ++toWrite;
 
-  if (options.dryRun || toWrite == 0) {
-    int unchanged = 0;
-    int conflicts = 0;
-    for (const ImportRow& row : rows) {
-      const DayRecord current = plannedRecord(row.day);
-      switch (outcomeOf(current, row, options.overwrite)) {
-        case Outcome::kUnchanged:
-          ++unchanged;
-          break;
-        case Outcome::kConflict:
-          ++conflicts;
-          context.out << "conflict: line " << row.line << ", " << dayLabel(row.day, context.rule)
-                      << ": the log holds " << recordText(current) << "; the file gives "
-                      << recordText(withRow(current, row)) << "\n";
-          break;
-        case Outcome::kWrite:
-          break;
-      }
-    }
-    context.out << toWrite << (options.dryRun ? " to write, " : " written, ") << unchanged
-                << " unchanged, " << conflicts << (conflicts == 1 ? " conflict" : " conflicts")
-                << (options.dryRun ? " (dry run: nothing written)" : "") << "\n";
-    return 0;
+  const bool writing = !options.dryRun && toWrite > 0;
+  std::optional<std::string> backup;
+  if (writing && reading) {
+    backup = takeBackup(*reading, std::nullopt);
+    context.out << "backup: " << *backup << "\n";
   }
-
-  if (reading) context.out << "backup: " << takeBackup(*reading, std::nullopt) << "\n";
   reading.reset();
-  LogFile log(context.logPath, LogFile::Mode::kWrite);
+  std::optional<LogFile> log;
+  if (writing) log.emplace(context.logPath, LogFile::Mode::kWrite);
+
   int written = 0;
   int unchanged = 0;
   int conflicts = 0;
   for (const ImportRow& row : rows) {
-    const DayRecord current = decodeRecord(log.readRecord(row.day));
+    const DayRecord current = log ? decodeRecord(log->readRecord(row.day)) : plannedRecord(row.day);
     const DayRecord next = withRow(current, row);
+    const std::string where =
+        "line " + std::to_string(row.line) + ", " + dayLabel(row.day, context.rule) + ": ";
     switch (outcomeOf(current, row, options.overwrite)) {
       case Outcome::kUnchanged:
         ++unchanged;
         break;
       case Outcome::kConflict:
         ++conflicts;
-        context.out << "conflict: line " << row.line << ", " << dayLabel(row.day, context.rule)
-                    << ": the log holds " << recordText(current) << "; the file gives "
-                    << recordText(next) << "\n";
+        context.out << "conflict: " << where << "the log holds " << recordText(current)
+                    << "; the file gives " << recordText(next) << "\n";
         break;
       case Outcome::kWrite:
-        if (options.overwrite && conflictsWith(current, row)) {
-          context.out << "overwritten: line " << row.line << ", " << dayLabel(row.day, context.rule)
-                      << ": was " << recordText(current) << "\n";
+        if (conflictsWith(current, row)) {
+          context.out << (log ? "overwritten: " : "to overwrite: ") << where << "was "
+                      << recordText(current) << "\n";
         }
-        try {
-          log.writeRecord(row.day, next);
-        } catch (PklogError& error) {
-          error.message += " (" + std::to_string(written) + " of " + std::to_string(toWrite) +
-                           " records were written before it; the backup holds the log as it was)";
-          throw;
+        if (log) {
+          try {
+            log->writeRecord(row.day, next);
+          } catch (PklogError& error) {
+            error.message += " (" + std::to_string(written) + " of " + std::to_string(toWrite) +
+                             " records were written before it" +
+                             (backup ? "; " + *backup + " holds the log as it was)" : ")");
+            throw;
+          }
         }
         ++written;
         break;
     }
   }
-  context.out << written << " written, " << unchanged << " unchanged, " << conflicts
-              << (conflicts == 1 ? " conflict" : " conflicts") << "\n";
+  context.out << written
+              << (log              ? " written, "
+                  : options.dryRun ? " to write, "
+                                   : " written, ")
+              << unchanged << " unchanged, " << conflicts
+              << (conflicts == 1 ? " conflict" : " conflicts")
+              << (options.dryRun ? " (dry run: nothing written)" : "") << "\n";
   return 0;
 }
 
