@@ -62,6 +62,19 @@ TEST(PklogBadInput, ADirectoryNamedLikeTheLog) {
   expectOneError(runPklog(dir.path(), {"import", "in.csv"}), 1, "in.csv: is a directory");
 }
 
+// A FIFO is refused at once, never waited on.
+TEST(PklogBadInput, AFifoNamedLikeTheLog) {
+  auto all = kReadingCommands;
+  all.insert(all.end(), kWritingCommands.begin(), kWritingCommands.end());
+  for (const auto& args : all) {
+    SCOPED_TRACE(args[0]);
+    TempDir dir;
+    ASSERT_EQ(mkfifo(dir.file("training.log").c_str(), 0644), 0);
+    dir.writeFile("in.csv", "date,miles\n3/15,5\n");
+    expectOneError(runPklog(dir.path(), args), 1, "training.log: not a regular file");
+  }
+}
+
 // The log's mode is 0 and pklog runs as an ordinary user (as nobody, when the tests run as root,
 // who may read anything).
 TEST(PklogBadInput, AnUnreadableLog) {
