@@ -3,6 +3,8 @@
 
 #include <cerrno>
 
+#include "rules/run_time_error.hpp"
+
 namespace pk {
 
 namespace {
@@ -44,12 +46,11 @@ constexpr ErrnoRow kErrnoRows[] = {
     {EMEDIUMTYPE, 72},  // an unrecognised medium
 #endif
     // A fault of the device.
-    {ENXIO, 57},  // a device file whose unit is absent, or a socket named training.log
+    {ENXIO, 57},  // a device file whose unit is absent
     {ENODEV, 57},
-    // Everything else is 51, among them ELOOP (a loop of symbolic links), EBUSY, ESPIPE (a pipe
-    // named training.log) and EINVAL (a file that cannot be synced). EAGAIN, ENAMETOOLONG and
-    // EOVERFLOW cannot occur: the file is opened blocking, its name is short and every record
-    // position is below 4 MiB.
+    // Everything else is 51, among them ELOOP (a loop of symbolic links), EBUSY and ENAMETOOLONG
+    // (a link whose target is too long). EAGAIN and EOVERFLOW cannot occur: the file is opened
+    // blocking and every record position is below 4 MiB.
 };
 
 }  // namespace
@@ -59,6 +60,10 @@ int logErrorNumber(int errnoValue) {
     if (row.errnoValue == errnoValue) return row.errorNumber;
   }
   return kOtherFailure;
+}
+
+void raiseLogError(int errnoValue, int location) {
+  raiseRunTimeError(logErrorNumber(errnoValue), location);
 }
 
 }  // namespace pk

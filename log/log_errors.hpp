@@ -6,4 +6,7 @@ namespace pk {
 // The error number for an errno value of the log's open, read, write or sync calls.
 int logErrorNumber(int errnoValue);
 
+// Raises the run-time error that `errnoValue` becomes, at `location`.
+[[noreturn]] void raiseLogError(int errnoValue, int location);
+
 }  // namespace pk

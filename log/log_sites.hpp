@@ -6,12 +6,18 @@ namespace pk::site {
 
 inline constexpr int kLogOpenTwice = 301;
 inline constexpr int kLogOpen = 302;
-inline constexpr int kLogOpenDirectorySync = 303;
-inline constexpr int kLogOpenDirectory = 305;
+// A link planted in a shared directory by someone else, refused instead of followed.
+inline constexpr int kLogOpenForeignLink = 304;
+// Neither a regular file nor a device: a pipe or a socket named training.log.
+inline constexpr int kLogOpenNotAFile = 306;
 inline constexpr int kLogWriteDayNumber = 311;
 inline constexpr int kLogWrite = 312;
 inline constexpr int kLogWriteShort = 313;
 inline constexpr int kLogWriteSync = 314;
+// The log was replaced while it was open: the file the name now points to is opened in its place.
+inline constexpr int kLogWriteReopen = 315;
+// The log was replaced again after each write: the record cannot be said to be stored.
+inline constexpr int kLogWriteReplaced = 316;
 inline constexpr int kLogReadDayNumber = 321;
 inline constexpr int kLogRead = 322;
 

@@ -2,18 +2,20 @@
 #include "log/system_calls.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace pk {
 
 namespace {
 
-// open takes its mode through "...", so it needs a wrapper to fit a plain pointer.
-int openFile(const char* path, int flags, mode_t mode) {
-  return ::open(path, flags, mode);
+// openat takes its mode through "...", so it needs a wrapper to fit a plain pointer.
+int openFileAt(int directory, const char* path, int flags, mode_t mode) {
+  return ::openat(directory, path, flags, mode);
 }
 
-constexpr SystemCalls kRealCalls{openFile, ::pread, ::pwrite, ::fdatasync, ::fsync, ::close};
+constexpr SystemCalls kRealCalls{openFileAt, ::fstatat,   ::readlinkat, ::pread,
+                                 ::pwrite,   ::fdatasync, ::fsync,      ::close};
 
 // Constant-initialised, so that it is right before any other initialisation runs.
 constinit SystemCalls calls = kRealCalls;

@@ -2,12 +2,18 @@
 // system's own calls in the program, calls that fail on purpose in tests.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
+
+#include <cerrno>
 
 namespace pk {
 
 struct SystemCalls {
-  int (*open)(const char* path, int flags, mode_t mode);
+  int (*openat)(int directory, const char* path, int flags, mode_t mode);
+  // Also stats an open descriptor: an empty path with AT_EMPTY_PATH.
+  int (*fstatat)(int directory, const char* path, struct stat* status, int flags);
+  ssize_t (*readlinkat)(int directory, const char* path, char* buffer, size_t size);
   ssize_t (*pread)(int fd, void* buffer, size_t size, off_t offset);
   ssize_t (*pwrite)(int fd, const void* buffer, size_t size, off_t offset);
   int (*fdatasync)(int fd);
@@ -21,5 +27,15 @@ SystemCalls realSystemCalls();
 // The calls the log makes; the real ones until a test sets others.
 const SystemCalls& systemCalls();
 void setSystemCalls(const SystemCalls& calls);
+
+// Repeats a call that a signal interrupted before it did anything. Not for close: on Linux the
+// descriptor is gone by then, and a repeat could close one that another open has just reused.
+template <typename Call>
+auto retryInterrupted(Call call) {
+  for (;;) {
+    const auto result = call();
+    if (result != -1 || errno != EINTR) return result;
+  }
+}
 
 }  // namespace pk

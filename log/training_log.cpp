@@ -1,5 +1,6 @@
-// The log file: opening or creating "training.log", one record read or written per call through
-// the record buffer, and every failure turned into its run-time error.
+// The log file: "training.log" opened or created, one record read or written per call through the
+// record buffer, a record written only into the file the name points to, and every failure turned
+// into its run-time error.
 #include "log/training_log.hpp"
 
 #include <fcntl.h>
@@ -11,6 +12,7 @@
 #include <cstring>
 
 #include "log/log_errors.hpp"
+#include "log/log_file_open.hpp"
 #include "log/log_sites.hpp"
 #include "log/record_format.hpp"
 #include "log/system_calls.hpp"
@@ -23,68 +25,40 @@ namespace {
 constexpr int kBadRecordNumber = 63;
 constexpr int kAlreadyOpen = 55;
 constexpr int kDiskFull = 61;
+constexpr int kOtherFailure = 51;
 
 // The open log: its file and the one buffer every record passes through.
 int logFile = -1;
 RecordBytes recordBuffer{};
 
-[[noreturn]] void raiseSystemError(int errnoValue, int location) {
-  raiseRunTimeError(logErrorNumber(errnoValue), location);
-}
+// Rounds of write and check before a log that keeps being replaced is given up.
+constexpr int kMaxWriteRounds = 3;
 
-// Repeats a call that a signal interrupted before it did anything.
-template <typename Call>
-auto retryInterrupted(Call call) {
-  for (;;) {
-    const auto result = call();
-    if (result != -1 || errno != EINTR) return result;
-  }
-}
-
-// close is not repeated after EINTR: on Linux the descriptor is gone by then, and a repeat could
-// close one that another open has just reused. Its result is of no use either: every record was
-// synced when it was written.
+// Its result is of no use: every record was synced when it was written.
 void closeFile(int fd) {
   systemCalls().close(fd);
 }
 
-// A newly created file survives a crash only once its directory entry is on the device too.
-void syncCurrentDirectory(int openedLog) {
-  const SystemCalls& sys = systemCalls();
-  const int directory =
-      retryInterrupted([&] { return sys.open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0); });
-  if (directory < 0) {
-    const int failure = errno;
-    closeFile(openedLog);
-    raiseSystemError(failure, site::kLogOpenDirectory);
-  }
-  const int result = retryInterrupted([&] { return sys.fsync(directory); });
-  const int failure = errno;
-  closeFile(directory);
-  // EINVAL: this file system cannot sync a directory, and there is nothing more to do.
-  if (result != 0 && failure != EINVAL) {
-    closeFile(openedLog);
-    raiseSystemError(failure, site::kLogOpenDirectorySync);
-  }
+// Another program (an editor, a backup or sync tool) may have put a new file in the log's place
+// while it was open: the file the name points to now is opened as at the start, in its place.
+void followReplacedLog() {
+  if (namesOpenFile(kLogFileName, logFile)) return;
+  const int replacement = openLogFile(kLogFileName, site::kLogWriteReopen);
+  closeFile(logFile);
+  logFile = replacement;
+}
+
+// EINVAL and EROFS: the file accepted the write but cannot be synced (/dev/null, some special
+// file systems); the record is as stored as it can be.
+bool syncFailed(int result) {
+  return result != 0 && errno != EINVAL && errno != EROFS;
 }
 
 }  // namespace
 
 void TrainingLog::open() {
   if (isOpen()) raiseRunTimeError(kAlreadyOpen, site::kLogOpenTwice);
-  const SystemCalls& sys = systemCalls();
-  // Opened first without O_CREAT, so that we know whether this call created the file.
-  int fd = retryInterrupted([&] { return sys.open(kLogFileName, O_RDWR | O_CLOEXEC, 0); });
-  bool created = false;
-  if (fd < 0 && errno == ENOENT) {
-    // Mode 0666 leaves the permissions to the user's umask.
-    fd = retryInterrupted(
-        [&] { return sys.open(kLogFileName, O_RDWR | O_CREAT | O_CLOEXEC, 0666); });
-    created = true;
-  }
-  if (fd < 0) raiseSystemError(errno, site::kLogOpen);
-  if (created) syncCurrentDirectory(fd);
-  logFile = fd;
+  logFile = openLogFile(kLogFileName, site::kLogOpen);
   recordBuffer.fill(0);
 }
 
@@ -95,12 +69,20 @@ void TrainingLog::writeDay(DayNumber day, const DayRecord& record) {
 
   const SystemCalls& sys = systemCalls();
   const off_t position = recordPosition(day);
-  const ssize_t written = retryInterrupted(
-      [&] { return sys.pwrite(logFile, recordBuffer.data(), kRecordSize, position); });
-  if (written < 0) raiseSystemError(errno, site::kLogWrite);
-  if (written < kRecordSize) raiseRunTimeError(kDiskFull, site::kLogWriteShort);
-  if (retryInterrupted([&] { return sys.fdatasync(logFile); }) != 0) {
-    raiseSystemError(errno, site::kLogWriteSync);
+  // Stored means stored in the file named training.log: checked before the write and again once
+  // it is synced, since the name may have been pointed elsewhere in between. Writing the same
+  // record twice is harmless.
+  for (int round = 1;; ++round) {
+    followReplacedLog();
+    const ssize_t written = retryInterrupted(
+        [&] { return sys.pwrite(logFile, recordBuffer.data(), kRecordSize, position); });
+    if (written < 0) raiseLogError(errno, site::kLogWrite);
+    if (written < kRecordSize) raiseRunTimeError(kDiskFull, site::kLogWriteShort);
+    if (syncFailed(retryInterrupted([&] { return sys.fdatasync(logFile); }))) {
+      raiseLogError(errno, site::kLogWriteSync);
+    }
+    if (namesOpenFile(kLogFileName, logFile)) return;
+    if (round == kMaxWriteRounds) raiseRunTimeError(kOtherFailure, site::kLogWriteReplaced);
   }
 }
 
@@ -111,7 +93,7 @@ DayRecord TrainingLog::readDay(DayNumber day) {
   const off_t position = recordPosition(day);
   const ssize_t got = retryInterrupted(
       [&] { return sys.pread(logFile, recordBuffer.data(), kRecordSize, position); });
-  if (got < 0) raiseSystemError(errno, site::kLogRead);
+  if (got < 0) raiseLogError(errno, site::kLogRead);
   // Beyond the end of the file, or a last record cut short: the missing bytes read as zeros.
   std::memset(recordBuffer.data() + got, 0, kRecordSize - static_cast<std::size_t>(got));
 

@@ -312,22 +312,190 @@ TEST_F(TrainingLogTest, FullDeviceIsError61) {
             (Raised{61, site::kLogWrite}));
 }
 
-TEST_F(TrainingLogTest, SocketNamedLikeTheLogIsError57) {
-  const int socketFd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  ASSERT_GE(socketFd, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::strcpy(address.sun_path, kLogFileName);
-  ASSERT_EQ(bind(socketFd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-  const Raised raised = errorOf(openLog);
-  ::close(socketFd);
-  EXPECT_EQ(raised, (Raised{57, site::kLogOpen}));
+TEST_F(TrainingLogTest, LoopOfSymbolicLinksIsError51) {
+  fs::create_symlink("other.log", kLogFileName);
+  fs::create_symlink(kLogFileName, "other.log");
+  EXPECT_EQ(errorOf(openLog), (Raised{51, site::kLogOpen}));
+}
+
+// A pipe or a socket would take the records and give none back: refused at the open, before any
+// question is asked, as a directory is.
+TEST_F(TrainingLogTest, PipeOrSocketNamedLikeTheLogIsError75) {
+  {
+    ASSERT_EQ(mkfifo(kLogFileName, 0666), 0);
+    EXPECT_EQ(errorOf(openLog), (Raised{75, site::kLogOpenNotAFile}));
+    EXPECT_FALSE(TrainingLog::isOpen());
+    fs::remove(kLogFileName);
+  }
+  {
+    const int socketFd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(socketFd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, kLogFileName);
+    ASSERT_EQ(bind(socketFd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    const Raised raised = errorOf(openLog);
+    ::close(socketFd);
+    EXPECT_EQ(raised, (Raised{75, site::kLogOpenNotAFile}));
+    fs::remove(kLogFileName);
+  }
+  {
+    // Also at the end of a link.
+    ASSERT_EQ(mkfifo("pipe", 0666), 0);
+    fs::create_symlink("pipe", kLogFileName);
+    EXPECT_EQ(errorOf(openLog), (Raised{75, site::kLogOpenNotAFile}));
+  }
+}
+
+// A device is the user's choice: /dev/null takes every record, though it cannot sync them.
+TEST_F(TrainingLogTest, NullDeviceTakesRecordsThatCannotBeSynced) {
+  fs::create_symlink("/dev/null", kLogFileName);
+  TrainingLog::open();
+  EXPECT_EQ(errorOf([] { TrainingLog::writeDay(1, DayRecord{1, 2, 3, 4}); }), (Raised{0, 0}));
+  EXPECT_EQ(TrainingLog::readDay(1), DayRecord{});
+}
+
+// Links in a sticky directory that anyone may write, as /tmp is: followed only where the kernel's
+// rule would follow them, whatever the machine's own setting. The test runs as root and plants
+// links owned by another user with lchown.
+constexpr uid_t kOtherUser = 65534;
+
+struct LinkCase {
+  const char* name;
+  mode_t sharedMode;  // of the directory that holds the links
+  uid_t sharedOwner;  // its owner
+  uid_t linkOwner;    // the owner of training.log, a link in that directory
+  bool targetExists;  // false: a dangling link, whose target an open would create
+  bool throughChain;  // training.log is the user's own link to a second link, the one cased
+  bool followed;
+};
+
+const LinkCase kLinkCases[] = {
+    {"OwnLinkInSharedDirectory", 01777, 0, 0, true, false, true},
+    {"PlantedLinkInSharedDirectory", 01777, 0, kOtherUser, true, false, false},
+    {"PlantedDanglingLink", 01777, 0, kOtherUser, false, false, false},
+    {"LinkOfTheDirectorysOwner", 01777, kOtherUser, kOtherUser, true, false, true},
+    {"PlantedLinkInStickyDirectoryOnlyItsOwnerWrites", 01755, 0, kOtherUser, true, false, true},
+    {"PlantedLinkInDirectoryWithoutStickyBit", 0777, 0, kOtherUser, true, false, true},
+    {"OwnLinkToAPlantedLink", 01777, 0, kOtherUser, true, true, false},
+    {"OwnLinkToAPlantedDanglingLink", 01777, 0, kOtherUser, false, true, false},
+};
+
+void PrintTo(const LinkCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class TrainingLogLinkTest : public TrainingLogTest, public testing::WithParamInterface<LinkCase> {};
+
+TEST_P(TrainingLogLinkTest, FollowedOnlyAsTheKernelsRuleWould) {
+  const LinkCase& c = GetParam();
+  if (geteuid() != 0) GTEST_SKIP() << "links of another user need root to make";
+  // The target: a file of root's, outside the shared directory.
+  const fs::path target = fs::path(scratch_.path()) / "owned-by-root";
+  const std::string original(kRecordSize, '\x5A');
+  if (c.targetExists) {
+    std::ofstream out(target, std::ios::binary);
+    out.write(original.data(), static_cast<std::streamsize>(original.size()));
+  }
+  const fs::path shared = fs::path(scratch_.path()) / "shared";
+  fs::create_directory(shared);
+  ASSERT_EQ(chown(shared.c_str(), c.sharedOwner, c.sharedOwner), 0);
+  ASSERT_EQ(chmod(shared.c_str(), c.sharedMode), 0);
+  fs::current_path(shared);
+  const char* cased = c.throughChain ? "planted" : kLogFileName;
+  fs::create_symlink(target, cased);
+  ASSERT_EQ(lchown(cased, c.linkOwner, c.linkOwner), 0);
+  if (c.throughChain) fs::create_symlink(shared / "planted", kLogFileName);
+
+  const Raised raised = errorOf([] {
+    TrainingLog::open();
+    TrainingLog::writeDay(1, DayRecord{1, 2, 3, 4});
+  });
+  TrainingLog::close();
+  if (c.followed) {
+    EXPECT_EQ(raised, (Raised{0, 0}));
+    std::ifstream in(target, std::ios::binary);
+    const std::string written{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(written, test::recordBytes({1, 2, 3, 4}));
+  } else {
+    EXPECT_EQ(raised, (Raised{75, site::kLogOpenForeignLink}));
+    if (c.targetExists) {
+      std::ifstream in(target, std::ios::binary);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), original);
+    } else {
+      EXPECT_FALSE(fs::exists(target)) << "the open created the link's target";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(TrainingLog, TrainingLogLinkTest, testing::ValuesIn(kLinkCases),
+                         [](const testing::TestParamInfo<LinkCase>& info) {
+                           return info.param.name;
+                         });
+
+TEST_F(TrainingLogTest, PlantedLinkToADirectoryOnTheWayIsRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "links of another user need root to make";
+  const fs::path shared = fs::path(scratch_.path()) / "shared";
+  const fs::path elsewhere = fs::path(scratch_.path()) / "elsewhere";
+  fs::create_directory(shared);
+  fs::create_directory(elsewhere);
+  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+  fs::create_symlink(elsewhere, shared / "dir");
+  ASSERT_EQ(lchown((shared / "dir").c_str(), kOtherUser, kOtherUser), 0);
+  // The user's own link, through a directory link planted by someone else.
+  fs::create_symlink(shared / "dir" / kLogFileName, kLogFileName);
+  EXPECT_EQ(errorOf(openLog), (Raised{75, site::kLogOpenForeignLink}));
+  EXPECT_FALSE(fs::exists(elsewhere / kLogFileName));
+  // Once the link on the way is the user's, the log is created at its end.
+  ASSERT_EQ(lchown((shared / "dir").c_str(), 0, 0), 0);
+  TrainingLog::open();
+  EXPECT_TRUE(fs::is_regular_file(elsewhere / kLogFileName));
+}
+
+// Another program puts a new file in the log's place while it is open (an editor, a backup or a
+// sync tool): each record goes into the file the name points to when it is written.
+TEST_F(TrainingLogTest, RecordGoesIntoTheFileThatReplacedTheOpenLog) {
+  writeLogBytes(std::string(kRecordSize, '\xAB'));
+  TrainingLog::open();
+  // Renamed over, as editors do.
+  writeLogBytes({});
+  {
+    std::ofstream out("copy", std::ios::binary);
+    out << std::string(2 * kRecordSize, '\xCD');
+  }
+  fs::rename("copy", kLogFileName);
+  TrainingLog::writeDay(1, DayRecord{1, 2, 3, 4});
+  EXPECT_EQ(logBytes(), test::withDay(std::string(2 * kRecordSize, '\xCD'), 1, {1, 2, 3, 4}));
+  // Removed: created anew, as at the open.
+  fs::remove(kLogFileName);
+  TrainingLog::writeDay(2, DayRecord{5, 6, 7, 8});
+  EXPECT_EQ(logSize(), 2u * kRecordSize);
+  EXPECT_EQ(TrainingLog::readDay(2), (DayRecord{5, 6, 7, 8}));
+  // Replaced by something that is no log: the open's error, and nothing said to be stored.
+  fs::remove(kLogFileName);
+  fs::create_directory(kLogFileName);
+  EXPECT_EQ(errorOf([] {
+              TrainingLog::writeDay(3, DayRecord{1, 1, 1, 1});
+            }),
+            (Raised{75, site::kLogWriteReopen}));
 }
 
 // Failures injected through the seam: each call kind can fail with a chosen errno, be
 // interrupted once, and is counted.
 
-enum Call { kOpen, kCreate, kOpenDirectory, kSyncDirectory, kWrite, kRead, kSyncData, kCalls };
+enum Call {
+  kOpen,    // the log itself, for reading and writing
+  kLookup,  // a link or a directory on the way, opened without following it
+  kCreate,
+  kOpenDirectory,  // the directory of a new log, for its sync
+  kStat,
+  kReadLink,
+  kSyncDirectory,
+  kWrite,
+  kRead,
+  kSyncData,
+  kCalls
+};
 constexpr int kNoCall = -1;
 constexpr int kShortWrite = 0;  // as the errno of a failing write: it stores 100 bytes
 
@@ -335,6 +503,8 @@ std::array<int, kCalls> callCounts{};
 int failingCall = kNoCall;
 int failingErrno = 0;
 bool interruptFirstCall = false;
+// Run after each write the file accepted, before the log looks at its name again.
+std::function<void()> afterWrite;
 
 // Counts the call; true when it is to fail now, with errno set.
 bool failsNow(Call call) {
@@ -350,11 +520,18 @@ bool failsNow(Call call) {
   return false;
 }
 
-int fakeOpen(const char* path, int flags, mode_t mode) {
+int fakeOpenat(int directory, const char* path, int flags, mode_t mode) {
   const Call call = std::string_view(path) == "." ? kOpenDirectory
                     : (flags & O_CREAT) != 0      ? kCreate
+                    : (flags & O_PATH) != 0       ? kLookup
                                                   : kOpen;
-  return failsNow(call) ? -1 : realSystemCalls().open(path, flags, mode);
+  return failsNow(call) ? -1 : realSystemCalls().openat(directory, path, flags, mode);
+}
+int fakeFstatat(int directory, const char* path, struct stat* status, int flags) {
+  return failsNow(kStat) ? -1 : realSystemCalls().fstatat(directory, path, status, flags);
+}
+ssize_t fakeReadlinkat(int directory, const char* path, char* buffer, size_t size) {
+  return failsNow(kReadLink) ? -1 : realSystemCalls().readlinkat(directory, path, buffer, size);
 }
 ssize_t fakePread(int fd, void* buffer, size_t size, off_t offset) {
   return failsNow(kRead) ? -1 : realSystemCalls().pread(fd, buffer, size, offset);
@@ -362,7 +539,9 @@ ssize_t fakePread(int fd, void* buffer, size_t size, off_t offset) {
 ssize_t fakePwrite(int fd, const void* buffer, size_t size, off_t offset) {
   if (failsNow(kWrite)) return -1;
   if (failingCall == kWrite && failingErrno == kShortWrite) size = 100;
-  return realSystemCalls().pwrite(fd, buffer, size, offset);
+  const ssize_t written = realSystemCalls().pwrite(fd, buffer, size, offset);
+  if (afterWrite) afterWrite();
+  return written;
 }
 int fakeFdatasync(int fd) {
   return failsNow(kSyncData) ? -1 : realSystemCalls().fdatasync(fd);
@@ -376,8 +555,11 @@ void useFakeCalls(int call, int errnoValue, bool interruptFirst) {
   failingCall = call;
   failingErrno = errnoValue;
   interruptFirstCall = interruptFirst;
+  afterWrite = nullptr;
   SystemCalls calls = realSystemCalls();
-  calls.open = fakeOpen;
+  calls.openat = fakeOpenat;
+  calls.fstatat = fakeFstatat;
+  calls.readlinkat = fakeReadlinkat;
   calls.pread = fakePread;
   calls.pwrite = fakePwrite;
   calls.fdatasync = fakeFdatasync;
@@ -396,6 +578,9 @@ TEST_F(TrainingLogTest, SyncsEveryWriteAndTheDirectoryOfANewLog) {
   TrainingLog::writeDay(2, DayRecord{1, 2, 3, 4});
   EXPECT_EQ(callCounts[kWrite], 2);
   EXPECT_EQ(callCounts[kSyncData], 2);
+  // The log was not replaced: the writes opened nothing anew.
+  EXPECT_EQ(callCounts[kOpen], 1);
+  EXPECT_EQ(callCounts[kCreate], 1);
   TrainingLog::close();
   // An existing log is opened as it is: no creation, no directory sync.
   TrainingLog::open();
@@ -437,10 +622,12 @@ const Fault kFaults[] = {
     {"OutOfMemory", kOpen, ENOMEM, {7, site::kLogOpen}},
     {"DeviceMissing", kOpen, ENXIO, {57, site::kLogOpen}},
     {"NoSuchDevice", kOpen, ENODEV, {57, site::kLogOpen}},
-    {"LoopOfSymbolicLinks", kOpen, ELOOP, {51, site::kLogOpen}},
     {"UnknownErrno", kOpen, 4000, {51, site::kLogOpen}},
-    {"DirectoryCannotBeOpened", kOpenDirectory, EMFILE, {67, site::kLogOpenDirectory}},
-    {"DirectorySyncFails", kSyncDirectory, EIO, {72, site::kLogOpenDirectorySync}},
+    {"StatFails", kStat, ENOMEM, {7, site::kLogWriteReopen}},
+    // The directory sync of a new log is a measure of ours: the log works without it.
+    {"DirectoryCannotBeOpened", kOpenDirectory, EMFILE, {0, 0}},
+    {"DirectoryMayNotBeRead", kOpenDirectory, EACCES, {0, 0}},
+    {"DirectorySyncFails", kSyncDirectory, EIO, {0, 0}},
     {"DirectorySyncUnsupported", kSyncDirectory, EINVAL, {0, 0}},
     {"MediumFaultOnWrite", kWrite, EIO, {72, site::kLogWrite}},
     {"QuotaExceeded", kWrite, EDQUOT, {61, site::kLogWrite}},
@@ -448,6 +635,10 @@ const Fault kFaults[] = {
     {"ShortWrite", kWrite, kShortWrite, {61, site::kLogWriteShort}},
     {"DataSyncFails", kSyncData, EIO, {72, site::kLogWriteSync}},
     {"DataSyncFindsDiskFull", kSyncData, ENOSPC, {61, site::kLogWriteSync}},
+    {"DataSyncFindsQuotaFull", kSyncData, EDQUOT, {61, site::kLogWriteSync}},
+    // The file took the write but cannot be synced: the record is stored as far as it can be.
+    {"DataSyncUnsupported", kSyncData, EINVAL, {0, 0}},
+    {"DataSyncOnReadOnlyFileSystem", kSyncData, EROFS, {0, 0}},
     {"MediumFaultOnRead", kRead, EIO, {72, site::kLogRead}},
     {"UnrecognisedMediumOnRead", kRead, EMEDIUMTYPE, {72, site::kLogRead}},
 };
@@ -469,9 +660,7 @@ TEST_P(TrainingLogFaultTest, BecomesItsRunTimeError) {
   });
   EXPECT_EQ(raised, fault.raised);
   // An open that fails leaves the log closed and no descriptor behind.
-  const bool openFailed = fault.raised.second == site::kLogOpen ||
-                          fault.raised.second == site::kLogOpenDirectory ||
-                          fault.raised.second == site::kLogOpenDirectorySync;
+  const bool openFailed = fault.raised.second == site::kLogOpen;
   EXPECT_EQ(TrainingLog::isOpen(), !openFailed);
   TrainingLog::close();
   EXPECT_EQ(lowestFreeDescriptor(), freeBefore);
@@ -482,6 +671,32 @@ TEST_P(TrainingLogFaultTest, BecomesItsRunTimeError) {
 
 INSTANTIATE_TEST_SUITE_P(TrainingLog, TrainingLogFaultTest, testing::ValuesIn(kFaults),
                          [](const testing::TestParamInfo<Fault>& info) { return info.param.name; });
+
+// Replaced between the write and the look at the name: written again into the new file.
+TEST_F(TrainingLogTest, LogReplacedJustAfterTheWriteGetsTheRecordToo) {
+  writeLogBytes({});
+  useFakeCalls(kNoCall, 0, false);
+  TrainingLog::open();
+  int replacements = 1;
+  afterWrite = [&replacements] {
+    if (replacements-- <= 0) return;
+    { std::ofstream out("copy", std::ios::binary); }
+    fs::rename("copy", kLogFileName);
+  };
+  TrainingLog::writeDay(1, DayRecord{1, 2, 3, 4});
+  EXPECT_EQ(callCounts[kWrite], 2);
+  EXPECT_EQ(TrainingLog::readDay(1), (DayRecord{1, 2, 3, 4}));
+  TrainingLog::close();
+  EXPECT_EQ(test::fieldsOf(logBytes(), 1), (test::LogFields{1, 2, 3, 4}));
+  // Replaced after every write: no record can be said to be stored.
+  replacements = 100;
+  TrainingLog::open();
+  EXPECT_EQ(errorOf([] {
+              TrainingLog::writeDay(2, DayRecord{1, 2, 3, 4});
+            }),
+            (Raised{51, site::kLogWriteReplaced}));
+  afterWrite = nullptr;
+}
 
 }  // namespace
 }  // namespace pk

@@ -1,0 +1,233 @@
+// The walk from the log's name to an open file: each component opened on its own without
+// following it, each link checked through descriptors of the link itself and of its directory,
+// so that nothing can be swapped in between the check and the open it guards; the new file's
+// directory synced when it can be.
+#include "log/log_file_open.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "log/log_errors.hpp"
+#include "log/log_sites.hpp"
+#include "log/system_calls.hpp"
+#include "rules/run_time_error.hpp"
+
+namespace pk {
+
+namespace {
+
+constexpr int kRefused = 75;
+// As many links as the kernel follows in one path; also bounds the retries when another program
+// keeps changing the name under the walk.
+constexpr int kMaxLinks = 40;
+constexpr std::size_t kLinkTargetSize = 4096;
+
+// A descriptor closed when it goes out of scope, also on the way out of a raised error. close is
+// not repeated after EINTR (see retryInterrupted), and its result is of no use here.
+class Descriptor {
+ public:
+  Descriptor() = default;
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() { reset(); }
+  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Descriptor& operator=(Descriptor&& other) noexcept {
+    if (this != &other) {
+      reset();
+      fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+  }
+  int get() const { return fd_; }
+  int release() { return std::exchange(fd_, -1); }
+  void reset() {
+    if (fd_ >= 0) systemCalls().close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+// A directory on the walk: the current directory until the walk leaves it.
+struct Directory {
+  Descriptor own;
+  int fd() const { return own.get() >= 0 ? own.get() : AT_FDCWD; }
+};
+
+int openAt(int directory, const char* path, int flags, mode_t mode = 0) {
+  const SystemCalls& sys = systemCalls();
+  return retryInterrupted([&] { return sys.openat(directory, path, flags | O_CLOEXEC, mode); });
+}
+
+bool statusOf(int fd, struct stat& status) {
+  const SystemCalls& sys = systemCalls();
+  return retryInterrupted([&] { return sys.fstatat(fd, "", &status, AT_EMPTY_PATH); }) == 0;
+}
+
+// The components of a path, empty ones dropped; a path that ends in "/" names a directory, so
+// its last component is ".".
+std::vector<std::string> componentsOf(std::string_view path) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string_view::npos) end = path.size();
+    if (end > start) parts.emplace_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  if (parts.empty() || path.back() == '/') parts.emplace_back(".");
+  return parts;
+}
+
+class LogFileOpener {
+ public:
+  explicit LogFileOpener(int location) : location_(location) {}
+
+  // The file `path` points to from `directory`, open for reading and writing.
+  int open(Directory directory, std::string_view path) {
+    std::vector<std::string> parts = componentsOf(path);
+    if (!path.empty() && path.front() == '/') directory = rootDirectory();
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i)
+      directory = enter(std::move(directory), parts[i]);
+    return openLast(std::move(directory), parts.back());
+  }
+
+ private:
+  [[noreturn]] void fail(int errnoValue) const { raiseLogError(errnoValue, location_); }
+
+  Directory rootDirectory() const {
+    const int fd = openAt(AT_FDCWD, "/", O_PATH | O_DIRECTORY);
+    if (fd < 0) fail(errno);
+    return Directory{Descriptor(fd)};
+  }
+
+  // The directory `name` points to from `from`.
+  Directory enter(Directory from, const std::string& name) {
+    Descriptor node(openAt(from.fd(), name.c_str(), O_PATH | O_NOFOLLOW));
+    if (node.get() < 0) fail(errno);
+    struct stat status {};
+    if (!statusOf(node.get(), status)) fail(errno);
+    if (S_ISDIR(status.st_mode)) return Directory{std::move(node)};
+    if (!S_ISLNK(status.st_mode)) fail(ENOTDIR);
+    const std::string target = followedLink(from.fd(), node.get(), status);
+    node.reset();
+    std::vector<std::string> parts = componentsOf(target);
+    if (target.front() == '/') from = rootDirectory();
+    for (const std::string& part : parts)
+      from = enter(std::move(from), part);
+    return from;
+  }
+
+  // The target of the link open as `link` in `directory`, once the rule allows following it.
+  std::string followedLink(int directory, int link, const struct stat& linkStatus) {
+    if (++links_ > kMaxLinks) fail(ELOOP);
+    struct stat directoryStatus {};
+    if (!statusOf(directory, directoryStatus)) fail(errno);
+    constexpr mode_t kShared = S_ISVTX | S_IWOTH;
+    if ((directoryStatus.st_mode & kShared) == kShared && linkStatus.st_uid != geteuid() &&
+        linkStatus.st_uid != directoryStatus.st_uid) {
+      raiseRunTimeError(kRefused, site::kLogOpenForeignLink);
+    }
+    // Read from the link's own descriptor: the link that was checked, whatever the name holds now.
+    std::array<char, kLinkTargetSize> target{};
+    const SystemCalls& sys = systemCalls();
+    const ssize_t length =
+        retryInterrupted([&] { return sys.readlinkat(link, "", target.data(), target.size()); });
+    if (length < 0) fail(errno);
+    if (length == 0 || static_cast<std::size_t>(length) == target.size()) fail(ENAMETOOLONG);
+    return std::string(target.data(), static_cast<std::size_t>(length));
+  }
+
+  int openLast(Directory directory, const std::string& name) {
+    for (int attempt = 0; attempt <= kMaxLinks; ++attempt) {
+      // Never through a link: one is opened on its own below, and checked first.
+      const int fd = openAt(directory.fd(), name.c_str(), O_RDWR | O_NOFOLLOW);
+      if (fd >= 0) return accepted(Descriptor(fd));
+      const int failure = errno;
+      if (failure == ELOOP) {
+        Descriptor link(openAt(directory.fd(), name.c_str(), O_PATH | O_NOFOLLOW));
+        if (link.get() < 0 && errno == ENOENT) continue;  // removed meanwhile
+        if (link.get() < 0) fail(errno);
+        struct stat status {};
+        if (!statusOf(link.get(), status)) fail(errno);
+        if (!S_ISLNK(status.st_mode)) continue;  // replaced meanwhile by a file
+        const std::string target = followedLink(directory.fd(), link.get(), status);
+        link.reset();
+        return open(std::move(directory), target);
+      }
+      if (failure == ENOENT) {
+        // O_EXCL: created here and now, or made by someone else meanwhile, then opened as theirs.
+        const int created =
+            openAt(directory.fd(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+        if (created >= 0) {
+          syncDirectory(directory.fd());
+          return created;
+        }
+        if (errno == EEXIST) continue;
+        fail(errno);
+      }
+      if (failure == ENXIO && isSocket(directory.fd(), name)) {
+        raiseRunTimeError(kRefused, site::kLogOpenNotAFile);
+      }
+      fail(failure);
+    }
+    fail(ELOOP);
+  }
+
+  // A regular file or a device; a pipe would take the records and give none of them back.
+  int accepted(Descriptor file) const {
+    struct stat status {};
+    if (!statusOf(file.get(), status)) fail(errno);
+    if (!S_ISREG(status.st_mode) && !S_ISCHR(status.st_mode) && !S_ISBLK(status.st_mode)) {
+      raiseRunTimeError(kRefused, site::kLogOpenNotAFile);
+    }
+    return file.release();
+  }
+
+  static bool isSocket(int directory, const std::string& name) {
+    struct stat status {};
+    const SystemCalls& sys = systemCalls();
+    return retryInterrupted([&] {
+             return sys.fstatat(directory, name.c_str(), &status, AT_SYMLINK_NOFOLLOW);
+           }) == 0 &&
+           S_ISSOCK(status.st_mode);
+  }
+
+  // A new file survives a crash only once its directory entry is on the device too. Best effort:
+  // the log works without it, and a directory that may be written but not read cannot be opened
+  // for it, nor can one when no descriptor is left.
+  static void syncDirectory(int directory) {
+    Descriptor opened(openAt(directory, ".", O_RDONLY | O_DIRECTORY));
+    if (opened.get() < 0) return;
+    const SystemCalls& sys = systemCalls();
+    retryInterrupted([&] { return sys.fsync(opened.get()); });
+  }
+
+  int location_;
+  int links_ = 0;
+};
+
+}  // namespace
+
+int openLogFile(const char* name, int location) {
+  return LogFileOpener(location).open(Directory{}, name);
+}
+
+bool namesOpenFile(const char* name, int fd) {
+  struct stat open {};
+  struct stat named {};
+  const SystemCalls& sys = systemCalls();
+  return statusOf(fd, open) &&
+         retryInterrupted([&] { return sys.fstatat(AT_FDCWD, name, &named, 0); }) == 0 &&
+         open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
+}  // namespace pk

@@ -1,0 +1,206 @@
+// The log written where the user means it, or not at all, through the real program: links planted
+// in a shared directory, a log replaced while a dialogue waits, directories that may be written
+// but not read, files that take no sync, and files that are no log.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/log_bytes.hpp"
+#include "tests/support/program_screen.hpp"
+#include "tests/support/pty_session.hpp"
+#include "tests/support/temp_dir.hpp"
+
+namespace pk::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uid_t kOtherUser = 65534;  // nobody
+// The answers of one entry: 1/5 (day 5), miles 1, time 2, feel 3, weight 4.
+const std::vector<std::string> kAnswers = {"1/5", "1", "2", "3", "4"};
+const LogFields kEntry{1, 4, 2, 3};
+
+// `log` with the record of kAnswers written into it.
+std::string withEntry(std::string log = "") {
+  return withDay(std::move(log), 5, kEntry);
+}
+
+// A run-time error ends the program at once: its report on stderr, the terminal handed back.
+void expectEndedWith(PtySession& s, const std::string& report) {
+  EXPECT_EQ(s.waitExit(), exitedWith(1)) << s.dump();
+  EXPECT_EQ(s.stderrText(), report + "\n");
+  EXPECT_TRUE(handedBack(s));
+}
+
+// The program started by bash, so that a limit or another user applies to it alone; `prefix` ends
+// where the program's path would follow (the path is "$0", the program's pid its own).
+StartOptions throughShell(const std::string& workDir, const std::string& prefix) {
+  StartOptions options;
+  options.program = "/bin/bash";
+  options.args = {"-c", prefix + " \"$0\"", PACEKEEPER_BINARY};
+  options.workDir = workDir;
+  return options;
+}
+
+const std::string kAsOtherUser = "exec setpriv --reuid=65534 --regid=65534 --clear-groups";
+
+// ---------------------------------------------------------------------------------------------
+// Links in a shared directory such as /tmp: followed only as the kernel's rule for them would,
+// whatever the machine's own setting.
+
+TEST(LogSafetyLinks, APlantedLinkIsRefusedBeforeTheFirstQuestionAndAnOwnLinkIsFollowed) {
+  if (geteuid() != 0) GTEST_SKIP() << "a link of another user needs root to make";
+  struct Case {
+    const char* name;
+    uid_t linkOwner;
+    bool targetExists;
+    bool followed;
+  };
+  const Case cases[] = {
+      {"a link planted by another user", kOtherUser, true, false},
+      {"a dangling link planted by another user", kOtherUser, false, false},
+      {"the user's own link to a log elsewhere", 0, true, true},
+  };
+  const std::string owned(kRecordBytes * 2, 'R');  // a file of root's, kept elsewhere
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    if (c.targetExists) dir.writeFile("owned", owned);
+    const fs::path shared = fs::path(dir.path()) / "shared";
+    fs::create_directory(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    const fs::path link = shared / "training.log";
+    fs::create_symlink(dir.file("owned"), link);
+    ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+
+    StartOptions options;
+    options.program = PACEKEEPER_BINARY;
+    options.workDir = shared.string();
+    PtySession s(options);
+    ASSERT_TRUE(s.waitFor(menuPrompt(20), kDefaultTimeout, "menu"));
+    if (c.followed) {
+      ASSERT_TRUE(enterDay(s, kAnswers));
+      quitCleanly(s);
+      EXPECT_EQ(dir.readFile("owned"), withEntry(owned));
+    } else {
+      // "E" alone: the program ends before it asks anything.
+      ASSERT_TRUE(answerDialogue(s, "E", {}));
+      expectEndedWith(s, "Error 75  at pgm-ctr: 304 ");
+      EXPECT_EQ(dir.readFile("owned"), c.targetExists ? std::optional(owned) : std::nullopt);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// A log replaced while the dialogue waits for its last answer: the program is held at the prompt,
+// the file replaced, then the answer typed.
+
+TEST(LogSafetyReplaced, TheRecordGoesIntoTheFileTheNamePointsToWhenItIsWritten) {
+  struct Case {
+    const char* name;
+    const char* replacement;  // a shell command run in the log's directory
+    std::optional<std::string> logAfter;
+    std::string report;  // empty: none, the menu comes back
+  };
+  const std::string before(kRecordBytes * 8, 'B');
+  const std::string copied(kRecordBytes * 3, 'C');
+  const Case cases[] = {
+      {"a copy renamed over it", "printf '%0384d' 0 | tr 0 C >t && mv t training.log",
+       withEntry(copied), ""},
+      {"removed", "rm training.log", withEntry(), ""},
+      {"a directory put in its place", "rm training.log && mkdir training.log", std::nullopt,
+       "Error 75  at pgm-ctr: 315 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.writeFile("training.log", before);
+    PtySession s(inDirectory(dir));
+    ASSERT_TRUE(s.waitFor(menuPrompt(20), kDefaultTimeout, "menu"));
+    ASSERT_TRUE(answerDialogue(s, "E", {kAnswers.begin(), kAnswers.end() - 1}));
+    ASSERT_TRUE(s.waitFor(atQuestion(4), kDefaultTimeout, "the last question"));
+    const std::string command = "cd '" + dir.path() + "' && " + c.replacement;
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    s.typeLine(kAnswers.back());
+    if (c.report.empty()) {
+      ASSERT_TRUE(s.waitFor(menuPrompt(22), kDefaultTimeout, "function list below the answers"));
+      quitCleanly(s);
+      EXPECT_EQ(dir.readFile("training.log"), c.logAfter);
+    } else {
+      expectEndedWith(s, c.report);
+      EXPECT_TRUE(fs::is_directory(dir.file("training.log")));
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// A missing log is created, and then the dialogue goes on, also where the new file's directory
+// cannot be synced: a directory that may be written and searched but not read, or no descriptor
+// left to open it with.
+
+TEST(LogSafetyCreated, ALogCreatedWhereItsDirectoryCannotBeSyncedWorks) {
+  if (geteuid() != 0) GTEST_SKIP() << "another user is needed, and only root can be one";
+  struct Case {
+    const char* name;
+    mode_t mode;
+    uid_t owner;
+    std::string prefix;
+  };
+  const Case cases[] = {
+      {"mode 0300, the user's own", 0300, kOtherUser, kAsOtherUser},
+      {"mode 0733, another's", 0733, 0, kAsOtherUser},
+      // The standard streams alone open, as from a shell: the runner of the tests may pass more.
+      {"ulimit -n 6", 0700, 0,
+       "for fd in $(ls /proc/$$/fd); do [ $fd -gt 2 ] && eval \"exec $fd>&-\"; done; "
+       "ulimit -n 6; exec"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const fs::path where = fs::path(dir.path()) / "where";
+    fs::create_directory(where);
+    ASSERT_EQ(::chown(where.c_str(), c.owner, c.owner), 0);
+    ASSERT_EQ(::chmod(where.c_str(), c.mode), 0);
+    PtySession s(throughShell(where.string(), c.prefix));
+    ASSERT_TRUE(s.waitFor(menuPrompt(20), kDefaultTimeout, "menu"));
+    ASSERT_TRUE(enterDay(s, kAnswers));
+    quitCleanly(s);
+    std::error_code ignored;
+    EXPECT_EQ(fs::file_size(where / "training.log", ignored), 5 * kRecordBytes);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Files that are not a regular file.
+
+TEST(LogSafetyOddFiles, ADeviceTakesTheRecordThoughItCannotSyncIt) {
+  TempDir dir;
+  fs::create_symlink("/dev/null", dir.file("training.log"));
+  PtySession s(inDirectory(dir));
+  ASSERT_TRUE(s.waitFor(menuPrompt(20), kDefaultTimeout, "menu"));
+  ASSERT_TRUE(enterDay(s, kAnswers));
+  quitCleanly(s);
+}
+
+TEST(LogSafetyOddFiles, APipeIsRefusedBeforeTheFirstQuestion) {
+  for (const char* letter : {"E", "M"}) {
+    SCOPED_TRACE(letter);
+    TempDir dir;
+    ASSERT_EQ(::mkfifo(dir.file("training.log").c_str(), 0666), 0);
+    PtySession s(inDirectory(dir));
+    ASSERT_TRUE(s.waitFor(menuPrompt(20), kDefaultTimeout, "menu"));
+    s.typeLine(letter);
+    expectEndedWith(s, "Error 75  at pgm-ctr: 306 ");
+  }
+}
+
+}  // namespace
+}  // namespace pk::test
