@@ -1,7 +1,8 @@
 // Program entry: runs the program on the terminal and the real clock and system calls, and dies
 // of a terminating signal the way it would have, once the terminal is restored. Its only
 // arguments, --help and --version, print and exit without taking the terminal; any other is a
-// usage error.
+// usage error. A terminal that refuses its output and memory that runs out end it with a message
+// and exit status 1.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -10,8 +11,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 
+#include "app/out_of_memory.hpp"
 #include "app/program.hpp"
 #include "terminal/signals.hpp"
 #include "terminal/terminal.hpp"
@@ -66,23 +69,47 @@ int answerArguments(int argc, char** argv) {
   return 2;
 }
 
+pk::Terminal* runningTerminal = nullptr;
+
+// Called when an allocation fails, instead of throwing: the terminal back as it was, the report of
+// error 7, and the end, with nothing allocated on the way. Every record was synced when written.
+void endOutOfMemory() {
+  if (runningTerminal != nullptr) runningTerminal->restore();
+  const std::string_view report = pk::kOutOfMemoryReport;
+  [[maybe_unused]] ssize_t ignored = write(STDERR_FILENO, report.data(), report.size());
+  ignored = write(STDERR_FILENO, "\n", 1);
+  _exit(pk::kStatusRunTimeError);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc > 1) return answerArguments(argc, argv);
+  std::set_new_handler(endOutOfMemory);
   openMissingStandardStreams();
   pk::ProgramResult result;
+  int outputFailure = 0;
   {
     pk::Terminal terminal(STDIN_FILENO, STDOUT_FILENO);
+    runningTerminal = &terminal;
     if (!terminal.start()) {
       // The terminal was not taken: there is nothing to put back.
       const std::string line = "pacekeeper: " + terminal.startFailure() + "\n";
       [[maybe_unused]] const ssize_t ignored = write(STDERR_FILENO, line.data(), line.size());
+      runningTerminal = nullptr;
       return 1;
     }
     pk::Seams seams;
     seams.console = terminal.io();
     result = pk::runProgram(seams, STDERR_FILENO);
+    outputFailure = terminal.outputFailure();
+    runningTerminal = nullptr;
+  }
+  // A program that cannot show its screen must not end as if all went well.
+  if (outputFailure != 0) {
+    dprintf(STDERR_FILENO, "pacekeeper: cannot write to the terminal: %s\n",
+            std::strerror(outputFailure));
+    result.status = pk::kStatusRunTimeError;
   }
   // Also a terminating signal that arrived once the program was already on its way out.
   const int cause = result.signal != 0 ? result.signal : pk::terminationSignal();

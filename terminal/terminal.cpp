@@ -244,7 +244,9 @@ void Terminal::send(std::string_view bytes) {
       };
       poll(&ready, 1, -1);
     } else {
-      // The terminal is gone (EIO, EPIPE): nothing more can be shown; input ends too.
+      // Nothing more can be shown; input ends too. A terminal that is gone (EIO, EPIPE) is the end
+      // of input; any other refusal (a full device, say) is a failure the user must be told of.
+      if (written < 0 && errno != EIO && errno != EPIPE) outputFailure_ = errno;
       outputDead_ = true;
     }
   }

@@ -35,6 +35,10 @@ class Terminal {
   // The console's seam, bound to this terminal.
   ConsoleIo io();
 
+  // The errno of the write that the output refused for good while it was still there (a full
+  // device, say); 0 when everything was shown or the terminal went away.
+  int outputFailure() const { return outputFailure_; }
+
   // How long a lone Esc waits for the rest of a sequence.
   static constexpr int kEscapeWaitMs = 25;
   // Once a terminating signal has arrived, how long a write waits for a terminal that takes no
@@ -67,6 +71,7 @@ class Terminal {
   bool started_ = false;
   bool textMode_ = false;  // the program is in its text mode, so the terminal shows full screen
   bool outputDead_ = false;
+  int outputFailure_ = 0;
   bool endOfInput_ = false;
   std::string noticeShown_;  // the notice on the terminal now, if any
   int rows_ = 25;
