@@ -1,7 +1,10 @@
 // Runs that cannot go on, ended in the program's own words: output that no terminal takes, and
 // memory that runs out at start-up. Each ends with a message on stderr and exit status 1, the
 // terminal handed back.
+#include <elf.h>
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 #include <sstream>
 #include <string>
@@ -73,10 +76,30 @@ LimitedRun runWithLimit(int kilobytes) {
   return {outcome, seen.str()};
 }
 
+// Whether the program is loaded by the dynamic loader: its ELF file names an interpreter.
+bool loadedDynamically(const std::string& program) {
+  std::ifstream in(program, std::ios::binary);
+  Elf64_Ehdr header{};
+  if (!in.read(reinterpret_cast<char*>(&header), sizeof header)) return false;
+  for (int i = 0; i < header.e_phnum; ++i) {
+    Elf64_Phdr segment{};
+    in.seekg(static_cast<std::streamoff>(header.e_phoff + i * sizeof segment));
+    if (!in.read(reinterpret_cast<char*>(&segment), sizeof segment)) return false;
+    if (segment.p_type == PT_INTERP) return true;
+  }
+  return false;
+}
+
 TEST(FailingRunMemory, OutOfMemoryAtStartUpEndsWithTheReportOfError7) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit here allows";
 #endif
+  // Linked statically, the C library's own start-up takes the memory first and dies of a lack of
+  // it before main: below the limit at which the program runs, no limit lets it start and then
+  // fail. Linked dynamically, the loader's mappings come first and leave that band.
+  if (!loadedDynamically(PACEKEEPER_BINARY)) {
+    GTEST_SKIP() << "a static program cannot be made to run out of memory at start-up by a limit";
+  }
   // The smallest limit under which the program runs, found by halving; below it lies a band in
   // which it is loaded but its first allocations fail, and below that the loader gives up.
   int notRunning = 1024;
