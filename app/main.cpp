@@ -69,12 +69,12 @@ int answerArguments(int argc, char** argv) {
   return 2;
 }
 
-pk::Terminal* runningTerminal = nullptr;
+const pk::Terminal* runningTerminal = nullptr;
 
 // Called when an allocation fails, instead of throwing: the terminal back as it was, the report of
 // error 7, and the end, with nothing allocated on the way. Every record was synced when written.
 void endOutOfMemory() {
-  if (runningTerminal != nullptr) runningTerminal->restore();
+  pk::restoreTerminalNow(runningTerminal != nullptr && runningTerminal->fullScreenShown());
   const std::string_view report = pk::kOutOfMemoryReport;
   [[maybe_unused]] ssize_t ignored = write(STDERR_FILENO, report.data(), report.size());
   ignored = write(STDERR_FILENO, "\n", 1);

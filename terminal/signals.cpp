@@ -72,16 +72,8 @@ void onRecordedSignal(int signo) {
 constexpr int kCrashWriteWaitMs = 100;
 
 void onCrashSignal(int signo) {
-  // Only async-signal-safe calls: poll, write, tcsetattr, sigaction, raise. The poll keeps a
-  // stalled terminal from holding the dying process in a blocked write.
-  struct pollfd output {
-    gOutputFd, POLLOUT, 0
-  };
-  if (gOutputFd >= 0 && gRestoreBytes != nullptr && poll(&output, 1, kCrashWriteWaitMs) > 0 &&
-      (output.revents & POLLOUT) != 0) {
-    [[maybe_unused]] const ssize_t ignored = write(gOutputFd, gRestoreBytes, gRestoreLength);
-  }
-  if (gInputFd >= 0 && gSavedTermios != nullptr) tcsetattr(gInputFd, TCSANOW, gSavedTermios);
+  // Only async-signal-safe calls: poll, write, tcsetattr, sigaction, raise.
+  restoreTerminalNow(true);
   struct sigaction action {};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
@@ -147,6 +139,18 @@ void removeSignalHandlers() {
   gRestoreBytes = nullptr;
   gSavedTermios = nullptr;
   gInstalled = false;
+}
+
+void restoreTerminalNow(bool leaveFullScreen) {
+  // The poll keeps a stalled terminal from holding a dying process in a blocked write.
+  struct pollfd output {
+    gOutputFd, POLLOUT, 0
+  };
+  if (leaveFullScreen && gOutputFd >= 0 && gRestoreBytes != nullptr &&
+      poll(&output, 1, kCrashWriteWaitMs) > 0 && (output.revents & POLLOUT) != 0) {
+    [[maybe_unused]] const ssize_t ignored = write(gOutputFd, gRestoreBytes, gRestoreLength);
+  }
+  if (gInputFd >= 0 && gSavedTermios != nullptr) tcsetattr(gInputFd, TCSANOW, gSavedTermios);
 }
 
 int signalWakeFd() {

@@ -28,6 +28,12 @@ struct SignalEvents {
 // crash handlers stay too: with nothing left to restore they only die of the signal.
 void removeSignalHandlers();
 
+// Puts the terminal back at once as a crash handler does, with async-signal-safe calls and nothing
+// allocated: for a way out on which nothing else can run (no memory left). The restore bytes are
+// written only when `leaveFullScreen`: leaving a full screen never entered would move the cursor.
+// Does nothing when the handlers are not installed.
+void restoreTerminalNow(bool leaveFullScreen);
+
 // The read end of the self-pipe, for poll; -1 when not installed.
 int signalWakeFd();
 // Drains the self-pipe and returns what arrived since the last call.

@@ -38,6 +38,8 @@ class Terminal {
   // The errno of the write that the output refused for good while it was still there (a full
   // device, say); 0 when everything was shown or the terminal went away.
   int outputFailure() const { return outputFailure_; }
+  // Whether the full screen was taken and not yet left.
+  bool fullScreenShown() const { return fullScreen_.has_value(); }
 
   // How long a lone Esc waits for the rest of a sequence.
   static constexpr int kEscapeWaitMs = 25;

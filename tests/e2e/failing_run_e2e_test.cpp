@@ -62,15 +62,16 @@ LimitedRun runWithLimit(int kilobytes) {
   if (menu && s.running()) s.typeLine("q");
   const ExitStatus status = s.waitExit();
   std::ostringstream seen;
-  seen << kilobytes << " KB: " << status << ", stderr \"" << s.stderrText() << "\"";
+  const ::testing::AssertionResult terminal = handedBack(s);
+  seen << kilobytes << " KB: " << status << ", stderr \"" << s.stderrText() << "\", "
+       << (terminal ? "terminal handed back" : terminal.message());
   const std::string report = RunTimeError{7, site::kOutOfMemory}.report() + "\n";
   Outcome outcome = Outcome::kOther;
   if (status == exitedWith(127)) {
     outcome = Outcome::kNotLoaded;
   } else if (status == exitedWith(0) && s.stderrText().empty()) {
     outcome = Outcome::kRan;
-  } else if (status == exitedWith(kStatusRunTimeError) && s.stderrText() == report &&
-             handedBack(s)) {
+  } else if (status == exitedWith(kStatusRunTimeError) && s.stderrText() == report && terminal) {
     outcome = Outcome::kOutOfMemory;
   }
   return {outcome, seen.str()};
