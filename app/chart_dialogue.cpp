@@ -29,22 +29,27 @@ void awaitAnyKey() {
 
 }  // namespace
 
-void runChartDialogue(Measure measure) {
-  TrainingLog::open();
-
-  std::string answer = askText("What is the end date for the period (def=today)", true);
-  if (answer.empty()) answer = todayText();
-  const DayNumber end = dayNumberFromText(answer);
-
+void loadChartWindow(DayNumber end) {
   // Oldest day first; all four measures whatever the chart shows.
   for (int position = 0; position < kWindowLength; ++position) {
     const DayNumber day = windowEffectiveDay(end, position);
     storeHistoryDay(day, TrainingLog::readDay(day));
   }
+}
 
+void showChart(Measure measure, DayNumber end) {
+  loadChartWindow(end);
   drawChartFrame(end);
   drawMeasureScale(measure);
   drawMeasureBars(measure, end);
+}
+
+void runChartDialogue(Measure measure) {
+  TrainingLog::open();
+
+  std::string answer = askText("What is the end date for the period (def=today)", true);
+  if (answer.empty()) answer = todayText();
+  showChart(measure, dayNumberFromText(answer));
 
   awaitAnyKey();
   TrainingLog::close();

@@ -7,11 +7,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "bench/bench_files.hpp"
 #include "bench/chart_timing.hpp"
 #include "bench/key_timing.hpp"
 #include "bench/lower_bound.hpp"
@@ -24,6 +24,8 @@
 #include "charts/chart_window.hpp"
 #include "log/record_format.hpp"
 #include "log/training_log.hpp"
+#include "tests/support/log_bytes.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace pk {
 namespace {
@@ -35,7 +37,7 @@ constexpr int kLargeLogRecords = 32767;
 
 // Where each run finds its training.log.
 struct Directories {
-  std::string scratch;
+  test::TempDir scratch;
   std::string run;    // the scenarios and the binaries: the window's days with bars
   std::string bars;   // 32,767 records with bars
   std::string large;  // 32,767 records below every scale
@@ -56,35 +58,32 @@ struct ScenarioBytes {
 // reset ("\x1b[2J" for "\x1b[J"): not every terminal homes it.
 constexpr std::size_t kEarlierBytes[kScenarioCount] = {377, 1, 43, 54, 468, 1740, 357};
 
-bool prepare(Directories& d) {
-  d.scratch = makeScratchDirectory();
-  if (d.scratch.empty()) return false;
-  d.run = d.scratch + "/run";
-  d.bars = d.scratch + "/bars";
-  d.large = d.scratch + "/large";
-  d.small = d.scratch + "/small";
-  d.floor = d.scratch + "/floor";
-  const DayRecord belowScale{-1, -1, -1, -1};
-  const std::pair<const std::string*, std::vector<DayRecord>> logs[] = {
-      {&d.run, barsLog(kScenarioEndDay)},
-      {&d.bars, barsLog(kLargeLogRecords)},
-      {&d.large, std::vector<DayRecord>(kLargeLogRecords, belowScale)},
-      {&d.small, std::vector<DayRecord>(kScenarioEndDay, belowScale)},
-      {&d.floor, std::vector<DayRecord>(kLargeLogRecords, belowScale)},
+// Throws when a log cannot be written.
+void prepare(Directories& d) {
+  const test::LogFields belowScale{-1, -1, -1, -1};
+  const struct {
+    std::string* directory;
+    const char* name;
+    std::vector<test::LogFields> records;
+  } logs[] = {
+      {&d.run, "run", barsLog(kScenarioEndDay)},
+      {&d.bars, "bars", barsLog(kLargeLogRecords)},
+      {&d.large, "large", std::vector<test::LogFields>(kLargeLogRecords, belowScale)},
+      {&d.small, "small", std::vector<test::LogFields>(kScenarioEndDay, belowScale)},
+      {&d.floor, "floor", std::vector<test::LogFields>(kLargeLogRecords, belowScale)},
   };
-  for (const auto& [directory, records] : logs) {
-    std::error_code error;
-    std::filesystem::create_directory(*directory, error);
-    if (error || !writeLogFile(*directory + "/" + kLogFileName, records)) return false;
+  for (const auto& log : logs) {
+    *log.directory = d.scratch.file(log.name);
+    std::filesystem::create_directory(*log.directory);
+    d.scratch.writeFile(std::string(log.name) + "/" + kLogFileName, test::logOf(log.records));
   }
-  return true;
 }
 
 // Our binary on the large and the small log, then the floor handed what it sent on the large one
 // and reading the same records; empty on a failure.
 std::vector<double> measureCharts(const Directories& d) {
   ChartSteps steps;
-  if (!learnChartSteps({PK_PROGRAM, {}, d.large}, kScenarioEndDate, steps)) return {};
+  if (!learnChartSteps({PACEKEEPER_BINARY, {}, d.large}, kScenarioEndDate, steps)) return {};
   std::string offsets;
   for (int position = 0; position < kWindowLength; ++position) {
     const DayNumber day = windowEffectiveDay(static_cast<DayNumber>(kScenarioEndDay), position);
@@ -92,8 +91,8 @@ std::vector<double> measureCharts(const Directories& d) {
     offsets += std::to_string(recordPosition(day));
   }
   const std::vector<ChartContestant> contestants{
-      {PK_PROGRAM, {}, d.large},
-      {PK_PROGRAM, {}, d.small},
+      {PACEKEEPER_BINARY, {}, d.large},
+      {PACEKEEPER_BINARY, {}, d.small},
       {PK_FLOOR, chartFloorArguments(steps, kScenarioEndDate, offsets), d.floor},
   };
   return measureChartResponses(contestants, kScenarioEndDate, kResponseCharts);
@@ -248,8 +247,11 @@ bool keyRows(const KeyTimings& keys) {
 
 int report() {
   Directories directories;
-  if (!prepare(directories)) {
-    std::fprintf(stderr, "cannot write the logs under %s\n", directories.scratch.c_str());
+  try {
+    prepare(directories);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "cannot write the logs under %s: %s\n", directories.scratch.path().c_str(),
+                 error.what());
     return 1;
   }
   // The frames, as our renderer sends them, then through curses.
@@ -259,7 +261,7 @@ int report() {
   for (const RunFrame& frame : run)
     frames.push_back(frame.frame);
   const std::vector<std::size_t> peerBytes =
-      peerFrameBytes(PK_CURSES_PEER, directories.scratch, frames);
+      peerFrameBytes(PK_CURSES_PEER, directories.scratch.path(), frames);
   if (peerBytes.empty()) {
     std::fprintf(stderr, "the curses peer failed\n");
     return 1;
@@ -267,13 +269,14 @@ int report() {
   ScenarioBytes scenarios[kScenarioCount];
   addUp(run, peerBytes, scenarios);
 
-  const StartUpRace race = raceStartUp(PK_PROGRAM, PK_MINIMAL_PEER, PK_FLOOR, directories.run,
-                                       frames.front(), kRaceRuns);
-  const KeyTimings keys = measureKeyTimings(PK_PROGRAM, directories.run, kKeyTries);
+  const StartUpRace race = raceStartUp(PACEKEEPER_BINARY, PK_MINIMAL_PEER, PK_FLOOR,
+                                       directories.run, frames.front(), kRaceRuns);
+  const KeyTimings keys = measureKeyTimings(PACEKEEPER_BINARY, directories.run, kKeyTries);
   const std::vector<double> chartUs = measureCharts(directories);
   const MicroResults micro =
       runMicroBenchmarks(directories.bars, directories.large, directories.small, kScenarioEndDay);
-  if (chdir("/") == 0) std::filesystem::remove_all(directories.scratch);
+  // Out of the scratch directory, which goes with `directories`.
+  if (chdir("/") != 0) std::perror("chdir /");
 
   std::printf(
       "| Measure | pacekeeper | ncurses | floor | bound: glyphs | bound: glyphs and moves | "
@@ -292,5 +295,10 @@ int report() {
 }  // namespace pk
 
 int main() {
-  return pk::report();
+  try {
+    return pk::report();
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "%s\n", error.what());
+    return 1;
+  }
 }

@@ -5,65 +5,62 @@
 
 #include <chrono>
 #include <cstddef>
+#include <exception>
+#include <memory>
 
-#include "bench/pty_process.hpp"
 #include "bench/statistics.hpp"
+#include "bench/terminal_runs.hpp"
 
 namespace pk {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
 
-constexpr int kQuietMs = 150;
-constexpr int kStepTimeoutMs = 2000;
+constexpr milliseconds kQuiet{150};
+constexpr milliseconds kStepTimeout{2000};
 constexpr int kWarmUpCharts = 10;
 
 struct ChartRun {
-  PtyChild child;
+  std::unique_ptr<test::PtySession> session;
   ChartSteps steps;
   std::vector<double> us;
 };
 
-bool quietStep(PtyChild& child, std::string_view keys, std::string& output) {
-  return typeKeys(child, keys) && readOutput(child, output, kQuietMs) && !output.empty();
-}
-
-// Reads until `count` bytes have come; false on a timeout or the program's end.
-bool readExactly(PtyChild& child, std::size_t count) {
-  std::string output;
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kStepTimeoutMs);
-  while (output.size() < count) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0 || readOnce(child, output, static_cast<int>(left)) <= 0) return false;
-  }
-  return output.size() == count;
-}
-
 bool start(ChartRun& run, const ChartContestant& program, const std::string& date) {
-  run.child = startInPty(program.path, program.arguments, {}, program.directory);
-  if (run.child.pid < 0) return false;
-  return readOutput(run.child, run.steps.start, kQuietMs) && !run.steps.start.empty() &&
-         quietStep(run.child, "m\r" + date, run.steps.question) &&
-         quietStep(run.child, "\r", run.steps.chart) && quietStep(run.child, "x", run.steps.menu);
-}
-
-bool timedCycle(ChartRun& run, const std::string& date, bool keep) {
-  if (!typeKeys(run.child, "m\r" + date) || !readExactly(run.child, run.steps.question.size())) {
+  try {
+    run.session = std::make_unique<test::PtySession>(
+        terminalRun(program.path, program.arguments, program.directory));
+  } catch (const std::exception&) {
     return false;
   }
+  test::PtySession& s = *run.session;
+  return quietStep(s, {}, kQuiet, run.steps.start) &&
+         quietStep(s, "m\r" + date, kQuiet, run.steps.question) &&
+         quietStep(s, "\r", kQuiet, run.steps.chart) && quietStep(s, "x", kQuiet, run.steps.menu);
+}
+
+// Each step must send exactly what it sent while the steps were learnt. The chart has arrived
+// with its last byte, as it was read.
+bool timedCycle(ChartRun& run, const std::string& date, bool keep) {
+  test::PtySession& s = *run.session;
+  std::size_t before = s.output().size();
+  s.type("m\r" + date);
+  if (!readExactly(s, before, run.steps.question.size(), kStepTimeout)) return false;
+  before = s.output().size();
   const Clock::time_point sent = Clock::now();
-  if (!typeKeys(run.child, "\r") || !readExactly(run.child, run.steps.chart.size())) return false;
-  const Clock::time_point shown = Clock::now();
+  s.type("\r");
+  if (!readExactly(s, before, run.steps.chart.size(), kStepTimeout)) return false;
+  const Clock::time_point shown = s.lastOutputTime();
   if (keep) run.us.push_back(std::chrono::duration<double, std::micro>(shown - sent).count());
-  return typeKeys(run.child, "x") && readExactly(run.child, run.steps.menu.size());
+  before = s.output().size();
+  s.type("x");
+  return readExactly(s, before, run.steps.menu.size(), kStepTimeout);
 }
 
 bool finish(ChartRun& run) {
-  if (run.child.pid < 0) return false;
-  run.steps.quit.clear();
-  return typeKeys(run.child, "q\r") && finishChild(run.child, run.steps.quit) == 0;
+  return run.session && quit(*run.session, run.steps.quit);
 }
 
 }  // namespace

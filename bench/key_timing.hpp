@@ -1,5 +1,6 @@
-// Key timing on the real binary in a pseudo-terminal, its screen followed through libvterm: how
-// long a lone Esc takes to act, and whether an arrow key split across two reads is one key.
+// Key timing on the real binary in the test kit's pseudo-terminal, its screen read through
+// libvterm: how long a lone Esc takes to act, and whether an arrow key split across two reads is
+// one key.
 #pragma once
 
 #include <string>

@@ -8,11 +8,8 @@
 #include <chrono>
 #include <sstream>
 
+#include "app/chart_dialogue.hpp"
 #include "app/program.hpp"
-#include "charts/chart_frame.hpp"
-#include "charts/chart_window.hpp"
-#include "charts/measure_history.hpp"
-#include "charts/measure_scale.hpp"
 #include "log/training_log.hpp"
 #include "terminal/key_decoder.hpp"
 #include "terminal/renderer.hpp"
@@ -105,13 +102,7 @@ void chartBenchmark(benchmark::State& state, const std::string& directory, int e
     bytes.clear();
     const Clock::time_point started = Clock::now();
     TrainingLog::open();
-    for (int position = 0; position < kWindowLength; ++position) {
-      const DayNumber day = windowEffectiveDay(end, position);
-      storeHistoryDay(day, TrainingLog::readDay(day));
-    }
-    drawChartFrame(end);
-    drawMeasureScale(Measure::Miles);
-    drawMeasureBars(Measure::Miles, end);
+    showChart(Measure::Miles, end);
     renderer.render(console, console.takeScrolls(), bytes);
     TrainingLog::close();
     benchmark::DoNotOptimize(bytes.data());

@@ -31,11 +31,10 @@ LocalDate scenarioDate() {
   return LocalDate{1987, 3, 15};
 }
 
-std::vector<DayRecord> barsLog(int days) {
-  std::vector<DayRecord> records(static_cast<std::size_t>(days));
+std::vector<test::LogFields> barsLog(int days) {
+  std::vector<test::LogFields> records(static_cast<std::size_t>(days));
   for (int day = 1; day <= days; ++day) {
-    const auto miles = static_cast<std::int16_t>(14 + (day * 37) % 50);
-    records[static_cast<std::size_t>(day - 1)] = DayRecord{miles, 160, 90, 7};
+    records[static_cast<std::size_t>(day - 1)] = {14 + (day * 37) % 50, 160, 90, 7};
   }
   return records;
 }

@@ -7,7 +7,7 @@
 
 #include "bench/scripted_run.hpp"
 #include "calendar/today_text.hpp"
-#include "log/day_record.hpp"
+#include "tests/support/log_bytes.hpp"
 
 namespace pk {
 
@@ -27,6 +27,6 @@ inline constexpr const char* kScenarioEndDate = "3/15";
 
 // Miles from below to above the scale over the window, so that the chart has bars of many
 // heights and both arrows; `days` records in all.
-std::vector<DayRecord> barsLog(int days);
+std::vector<test::LogFields> barsLog(int days);
 
 }  // namespace pk

@@ -1,20 +1,21 @@
 // The start-up race and the arguments that hand the peer our frame.
 #include "bench/start_up_race.hpp"
 
+#include <chrono>
 #include <cstdio>
+#include <exception>
 #include <map>
 #include <utility>
 
-#include "bench/pty_process.hpp"
-#include "bench/spawned_run.hpp"
 #include "bench/statistics.hpp"
+#include "bench/terminal_runs.hpp"
 
 namespace pk {
 
 namespace {
 
 constexpr int kWarmUp = 10;
-constexpr int kQuietMs = 150;
+constexpr std::chrono::milliseconds kQuiet{150};
 
 // PC colour number to ANSI colour index: black, blue, green, cyan, red, magenta, brown, grey.
 constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -36,12 +37,14 @@ std::string twoDigits(int value) {
 
 // What our start-up sends, learnt from one run that waits for it, then the keys.
 bool learnBytes(const std::string& ours, const std::string& directory, std::string& start,
-                std::string& quit) {
-  PtyChild child = startInPty(ours, {}, {}, directory);
-  if (child.pid < 0) return false;
-  const bool shown = readOutput(child, start, kQuietMs) && !start.empty();
-  const bool typed = typeKeys(child, "q\r");
-  return finishChild(child, quit) == 0 && shown && typed && !quit.empty();
+                std::string& quitBytes) {
+  try {
+    test::PtySession session(terminalRun(ours, {}, directory));
+    const bool shown = quietStep(session, {}, kQuiet, start);
+    return quit(session, quitBytes) && shown && !quitBytes.empty();
+  } catch (const std::exception&) {
+    return false;
+  }
 }
 
 }  // namespace
@@ -129,9 +132,9 @@ StartUpRace raceStartUp(const std::string& ours, const std::string& peer, const 
     std::string peerOutput;
     std::string floorOutput;
     // In turn, so that a change in the machine's load falls on all alike.
-    const double ourTime = spawnedRun(ours, {}, "q\r", directory, ourOutput);
-    const double peerTime = spawnedRun(peer, peerArguments, "q\r", directory, peerOutput);
-    const double floorTime = spawnedRun(floor, floorArguments, "q\r", directory, floorOutput);
+    const double ourTime = timedRun(ours, {}, "q\r", directory, ourOutput);
+    const double peerTime = timedRun(peer, peerArguments, "q\r", directory, peerOutput);
+    const double floorTime = timedRun(floor, floorArguments, "q\r", directory, floorOutput);
     if (ourTime < 0 || peerTime < 0 || floorTime < 0 || ourOutput != ourBytes ||
         floorOutput != ourBytes || !drewMenu(peerOutput)) {
       return race;

@@ -1,5 +1,5 @@
 // The whole-process start-up race: our binary, the minimal ncurses peer and the floor, each started
-// in turn in a pseudo-terminal with "q" and Enter typed ahead, timed from the fork to the reaped
+// in turn in a pseudo-terminal with "q" and Enter typed ahead, timed from the spawn to the reaped
 // exit. The floor is handed the bytes our binary sends, the peer our start-up frame.
 #pragma once
 

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -18,6 +19,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 
 extern char** environ;
 
@@ -92,7 +94,7 @@ ChildPlan planChild(const StartOptions& options) {
   plan.argStore = wrapperFor(options.program);
   plan.argStore.push_back(options.program);
   plan.argStore.insert(plan.argStore.end(), options.args.begin(), options.args.end());
-  for (char** e = environ; *e; ++e)
+  for (char** e = environ; options.inheritEnvironment && *e; ++e)
     plan.envStore.emplace_back(*e);
   for (const std::string& add : options.env) {
     std::string name = add.substr(0, add.find('='));
@@ -267,6 +269,17 @@ void PtySession::start(const StartOptions& options) {
   const char* workDir = options.workDir.empty() ? nullptr : options.workDir.c_str();
   const bool asJob = options.asJob;
 
+  screenFed_ = options.screen;
+  if (options.spawn) {
+    ::close(gate[0]);
+    ::close(gate[1]);
+    ::close(report[0]);
+    ::close(report[1]);
+    spawn(options, plan.argv, plan.envp, errPipe, inPipe);
+    return;
+  }
+  startTime_ = Clock::now();
+  exitTime_ = startTime_;
   pid_ = ::fork();
   if (pid_ < 0) fail("fork");
   programPid_ = pid_;
@@ -366,6 +379,70 @@ void PtySession::start(const StartOptions& options) {
   }
 }
 
+// The typed-ahead keys and the settings at the start come before the program is started, as
+// with a fork; the program's session and controlling terminal come from opening the terminal by
+// name in a new session.
+void PtySession::spawn(const StartOptions& options, std::vector<char*>& argv,
+                       std::vector<char*>& envp, const int (&errPipe)[2], const int (&inPipe)[2]) {
+  if (options.asJob) throw std::invalid_argument("a job cannot be spawned");
+  const char* slaveName = ::ptsname(masterFd_);
+  if (slaveName == nullptr) fail("ptsname");
+  const std::string slavePath = slaveName;
+  if (!options.typedAhead.empty()) {
+    // In one write: with no program yet, nothing would empty a full input queue.
+    const std::string& keys = options.typedAhead;
+    if (::write(masterFd_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) {
+      fail("typing ahead");
+    }
+    struct pollfd barrier = {slaveFd_, POLLIN, 0};
+    ::poll(&barrier, 1, 0);
+  }
+  ::tcgetattr(slaveFd_, &termiosAtStart_);
+
+  posix_spawnattr_t attributes;
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGCHLD, SIGTSTP, SIGTTIN, SIGTTOU})
+    sigaddset(&defaults, sig);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(&attributes,
+                           POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, slavePath.c_str(), O_RDWR, 0);
+  posix_spawn_file_actions_adddup2(&actions, inPipe[0] >= 0 ? inPipe[0] : STDOUT_FILENO,
+                                   STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
+  if (!options.workDir.empty()) {
+    posix_spawn_file_actions_addchdir_np(&actions, options.workDir.c_str());
+  }
+  startTime_ = Clock::now();
+  exitTime_ = startTime_;
+  const int error = ::posix_spawn(&pid_, argv[0], &actions, &attributes, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  ::close(errPipe[1]);
+  stderrFd_ = errPipe[0];
+  ::fcntl(stderrFd_, F_SETFL, ::fcntl(stderrFd_, F_GETFL) | O_NONBLOCK);
+  if (inPipe[0] >= 0) {
+    ::close(inPipe[0]);
+    stdinFd_ = inPipe[1];
+    ::fcntl(stdinFd_, F_SETFL, ::fcntl(stdinFd_, F_GETFL) | O_NONBLOCK);
+    stdinPending_ = *options.stdinText;
+  }
+  if (error != 0) {
+    pid_ = -1;
+    errno = error;
+    fail("spawn " + options.program);
+  }
+  programPid_ = pid_;
+  pidFd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
+}
+
 bool PtySession::reap(bool block) {
   if (status_.ended) return true;
   int raw = 0;
@@ -373,6 +450,7 @@ bool PtySession::reap(bool block) {
   while ((got = ::waitpid(pid_, &raw, block ? 0 : WNOHANG)) < 0 && errno == EINTR) {
   }
   if (got != pid_) return false;
+  exitTime_ = Clock::now();
   status_.ended = true;
   if (WIFEXITED(raw)) status_.code = WEXITSTATUS(raw);
   if (WIFSIGNALED(raw)) status_.signal = WTERMSIG(raw);
@@ -384,7 +462,7 @@ bool PtySession::reap(bool block) {
 void PtySession::feed(const char* bytes, size_t length) {
   lastOutputTime_ = Clock::now();
   output_.append(bytes, length);
-  screen_.feed(std::string_view(bytes, length));
+  if (screenFed_) screen_.feed(std::string_view(bytes, length));
 }
 
 void PtySession::drainStderr() {

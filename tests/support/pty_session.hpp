@@ -78,6 +78,15 @@ struct StartOptions {
   // process group with no parent in the session (the program alone in its session is one).
   // The shell ignores SIGHUP, so a hang-up reaches the program only as the terminal's end.
   bool asJob = false;
+  // Whether the program starts with the harness's environment under `env`, or with `env` alone.
+  bool inheritEnvironment = true;
+  // Started with posix_spawn instead of fork: the child shares the harness's memory until it
+  // executes, so that what the harness's process holds does not enter a start-up timing as page
+  // tables to copy. Not as a job; no core-size limit is set.
+  bool spawn = false;
+  // Whether the output goes onto the screen too; without, only output() holds it (for timings,
+  // which the emulator's work would otherwise enter).
+  bool screen = true;
 };
 
 // The environment variable naming a command that runs the program under test (the program
@@ -133,6 +142,9 @@ class PtySession {
   // Every byte the program wrote to the terminal so far, and when the last of them was read.
   const std::string& output() const { return output_; }
   std::chrono::steady_clock::time_point lastOutputTime() const { return lastOutputTime_; }
+  // Just before the fork, and when the exit was reaped (the start time until then).
+  std::chrono::steady_clock::time_point startTime() const { return startTime_; }
+  std::chrono::steady_clock::time_point exitTime() const { return exitTime_; }
 
   // Waiting. Each pumps output until its condition holds or the timeout passes; on a timeout the
   // failure message carries what was awaited and dump().
@@ -183,6 +195,8 @@ class PtySession {
 
  private:
   void start(const StartOptions& options);
+  void spawn(const StartOptions& options, std::vector<char*>& argv, std::vector<char*>& envp,
+             const int (&errPipe)[2], const int (&inPipe)[2]);
   void release();
   bool pump(Millis timeout);
   void feed(const char* bytes, size_t length);
@@ -205,6 +219,9 @@ class PtySession {
   VtScreen screen_;
   std::string output_;
   std::chrono::steady_clock::time_point lastOutputTime_{};
+  std::chrono::steady_clock::time_point startTime_{};
+  std::chrono::steady_clock::time_point exitTime_{};
+  bool screenFed_ = true;
   ExitStatus status_;
   struct termios termiosAtStart_ {};
   struct termios termiosAtExit_ {};
