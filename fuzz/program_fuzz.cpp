@@ -13,6 +13,7 @@
 #include "fuzz/fuzz_keys.hpp"
 #include "log/record_format.hpp"
 #include "log/training_log.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace {
 
@@ -32,12 +33,9 @@ pk::LocalDate fixedDate() {
   return {1988, 2, 29};
 }
 
+// One directory for the whole run, the current one, removed at the end.
 void enterScratchDirectory() {
-  static bool entered = false;
-  if (entered) return;
-  char pattern[] = "/tmp/pacekeeper-fuzz-XXXXXX";
-  if (mkdtemp(pattern) == nullptr || chdir(pattern) != 0) std::abort();
-  entered = true;
+  static const pk::test::CurrentTempDir scratch;
 }
 
 }  // namespace
