@@ -133,12 +133,7 @@ bool shows(const PtySession& s, const Screen& screen) {
   return asked;
 }
 
-class ChartE2e : public ::testing::Test {
- protected:
-  void SetUp() override { ASSERT_TRUE(session.waitFor(fullMenu(), kDefaultTimeout, "menu")); }
-  TempDir dir;
-  PtySession session{inDirectory(dir)};
-};
+using ChartE2e = ProgramAtMenu;
 
 // Three days typed through the dialogue, charted as each of the four measures in turn.
 TEST_F(ChartE2e, EnteredDaysInEveryMeasure) {
@@ -165,15 +160,7 @@ TEST_F(ChartE2e, EnteredDaysInEveryMeasure) {
     ASSERT_TRUE(askChart(session, c.letter, "4/10\r"));
     ASSERT_TRUE(showsChart(session, chartScreen(c.look, labels, c.columns)));
     // Everything is drawn in the menu's green on black.
-    for (int row = 1; row <= 25; ++row) {
-      for (int column = 1; column <= 80; ++column) {
-        const VtCell cell = session.cell(row, column);
-        ASSERT_EQ(cell.bg, 0) << row << "," << column;
-        if (cell.ch != U' ') {
-          ASSERT_EQ(cell.fg, 2) << row << "," << column;
-        }
-      }
-    }
+    ASSERT_TRUE(greenOnBlack(session));
     session.type("x");
     ASSERT_TRUE(session.waitFor(fullMenu(), kDefaultTimeout, "full menu after the chart"));
   }

@@ -216,9 +216,7 @@ TEST(CitizenSuspend, CtrlZStopsLikeAJobAndContinuingRepaintsTheScreen) {
       kDefaultTimeout, "the same chart again, cursor hidden"));
   s.type(" ");  // the key the chart waits for
   ASSERT_TRUE(s.waitFor(fullMenu(), kDefaultTimeout, "menu after the chart"));
-  s.typeLine("q");
-  EXPECT_EQ(s.waitExit(), exitedWith(0));
-  EXPECT_TRUE(handedBack(s));
+  quitCleanly(s);
 }
 
 TEST(CitizenSuspend, ContinuedAfterAStopItCouldNotSeeItTakesTheTerminalBack) {
@@ -268,9 +266,7 @@ TEST(CitizenResize, ALargerTerminalShowsTheScreenAtTheTopLeftAndTheRestBlank) {
         return p.cursor() == std::pair{20, 41};
       },
       kDefaultTimeout, "the 80 x 25 screen at the top left of 120 x 40, the rest blank"));
-  s.typeLine("q");
-  EXPECT_EQ(s.waitExit(), exitedWith(0));
-  EXPECT_TRUE(handedBack(s));
+  quitCleanly(s);
 }
 
 TEST(CitizenResize, ASmallTerminalShowsANoticeAndKeysStillWork) {
@@ -303,9 +299,7 @@ TEST(CitizenResize, ASmallTerminalShowsANoticeAndKeysStillWork) {
   // Quitting while small ends as always.
   s.resize(12, 40);
   ASSERT_TRUE(s.waitFor(notice(40, 12), kDefaultTimeout, "notice"));
-  s.typeLine("q");
-  EXPECT_EQ(s.waitExit(), exitedWith(0));
-  EXPECT_TRUE(handedBack(s));
+  quitCleanly(s);
 }
 
 TEST(CitizenResize, EveryResizeRepaintsTheWholeScreen) {
@@ -685,9 +679,7 @@ TEST(CitizenResources, AThousandMenuCyclesRunInConstantMemory) {
   }
   const auto usage = s.usage();
   ASSERT_TRUE(usage);
-  s.typeLine("q");
-  EXPECT_EQ(s.waitExit(), exitedWith(0));
-  EXPECT_EQ(s.stderrText(), "");
+  quitCleanly(s);
   EXPECT_EQ(dir.readFile("training.log"), log) << "every entry was written";
   RecordProperty("VmRSSkBAfterWarmUp", std::to_string(rssAfterWarmUp));
   RecordProperty("VmRSSkBAtTheEnd", std::to_string(usage->rssKb));

@@ -36,12 +36,7 @@ std::string logWith(int day, const LogFields& fields) {
   return pk::test::logIs(dir.readFile(kLogName), expected);
 }
 
-class DataEntryE2e : public ::testing::Test {
- protected:
-  void SetUp() override { ASSERT_TRUE(session.waitFor(menuPrompt(20), kDefaultTimeout, "menu")); }
-  TempDir dir;
-  PtySession session{inDirectory(dir)};
-};
+using DataEntryE2e = ProgramAtMenu;
 
 TEST_F(DataEntryE2e, QuestionsOnEveryOtherRowThenTheListBelow) {
   ASSERT_TRUE(enterDay(session, {"3/15", "5", "45", "7", "160"}, "e"));
@@ -52,21 +47,15 @@ TEST_F(DataEntryE2e, QuestionsOnEveryOtherRowThenTheListBelow) {
   expected[6] = padded(std::string(kQuestions[2]) + "? 45");
   expected[8] = padded(std::string(kQuestions[3]) + "? 7");
   expected[10] = padded(std::string(kQuestions[4]) + "? 160");
-  expected[13] = padded(std::string(9, ' ') + "Available program functions:");
+  expected[13] = padded(std::string(9, ' ') + std::string(kFunctionsHeading));
   for (int i = 0; i < 6; ++i)
     expected[std::size_t(15 + i)] = padded(std::string(9, ' ') + std::string(kFunctions[i]));
   expected[22] = padded(std::string(kMenuPrompt));
   for (int row = 1; row <= 25; ++row) {
     ASSERT_EQ(session.rowText(row), expected[std::size_t(row)]) << "row " << row << "\n"
                                                                 << session.dump();
-    for (int column = 1; column <= 80; ++column) {
-      const VtCell cell = session.cell(row, column);
-      ASSERT_EQ(cell.bg, 0) << row << "," << column;
-      if (cell.ch != U' ') {
-        ASSERT_EQ(cell.fg, 2) << row << "," << column;
-      }
-    }
   }
+  EXPECT_TRUE(greenOnBlack(session));
   quitCleanly(session);
 }
 

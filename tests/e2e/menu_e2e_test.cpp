@@ -12,14 +12,7 @@
 namespace pk::test {
 namespace {
 
-// The program at its first prompt, in a directory of its own.
-class MenuE2e : public ::testing::Test {
- protected:
-  void SetUp() override { ASSERT_TRUE(session.waitFor(menuPrompt(20), kDefaultTimeout, "menu")); }
-
-  TempDir dir;
-  PtySession session{inDirectory(dir)};
-};
+using MenuE2e = ProgramAtMenu;
 
 TEST_F(MenuE2e, FullMenuLayoutAndColours) {
   struct Line {
@@ -83,8 +76,7 @@ TEST_F(MenuE2e, UnknownAnswersMoveThePromptDownThenScroll) {
   ASSERT_TRUE(
       session.waitFor([](const PtySession& s) { return trimmed(s.rowText(4)).ends_with(kTitle); },
                       kDefaultTimeout, "second scroll"));
-  session.typeLine("q");
-  expectCleanExit(session);
+  quitCleanly(session);
 }
 
 TEST_F(MenuE2e, EditingKeysOnTheScreen) {

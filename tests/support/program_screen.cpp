@@ -82,6 +82,20 @@ int todayDayNumber() {
   return pk::dayNumberFromText(text);
 }
 
+::testing::AssertionResult greenOnBlack(const PtySession& s) {
+  for (int row = 1; row <= s.rows(); ++row) {
+    for (int column = 1; column <= s.cols(); ++column) {
+      const VtCell cell = s.cell(row, column);
+      if (cell.bg != 0 || (cell.ch != U' ' && cell.fg != 2)) {
+        return ::testing::AssertionFailure() << "cell " << row << "," << column << " has colours "
+                                             << cell.fg << " on " << cell.bg << "\n"
+                                             << s.dump();
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
 ::testing::AssertionResult handedBack(const PtySession& s) {
   if (s.altScreen())
     return ::testing::AssertionFailure() << "still on the alternate screen\n" << s.dump();

@@ -54,6 +54,10 @@ ScreenCheck atQuestion(int i);
 // Today's day number as the program computes it: the local date as mm-dd-yyyy.
 int todayDayNumber();
 
+// Every cell black behind and every character on it green: the colours of the menu, the dialogues
+// and the chart. A failure names the first cell that differs.
+::testing::AssertionResult greenOnBlack(const PtySession& s);
+
 // The user's terminal as it was before the program started: main screen, cursor shown, the
 // settings it had.
 ::testing::AssertionResult handedBack(const PtySession& s);
@@ -61,5 +65,13 @@ int todayDayNumber();
 void expectCleanExit(PtySession& s);
 // "q" at the prompt, then a clean exit.
 void quitCleanly(PtySession& s);
+
+// The program at its full menu, in a directory of its own.
+class ProgramAtMenu : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(session.waitFor(fullMenu(), kDefaultTimeout, "menu")); }
+  TempDir dir;
+  PtySession session{inDirectory(dir)};
+};
 
 }  // namespace pk::test

@@ -10,22 +10,12 @@
 #include "console/console_exit.hpp"
 #include "console/stop_request.hpp"
 #include "console/text_console.hpp"
+#include "tests/support/screen_picture.hpp"
 
 namespace pk {
 namespace {
 
-// A full screen row from a picture in which ASCII stand-ins mark the code page 437 characters of
-// the frame (| 195, ` 192, - 196, + 194); blank-padded to 80 columns.
-std::string screenRow(std::string_view picture) {
-  constexpr std::string_view kStandIns = "|`-+";
-  constexpr unsigned char kCodes[] = {195, 192, 196, 194};
-  std::string row(kColumns, ' ');
-  for (std::size_t i = 0; i < picture.size() && i < row.size(); ++i) {
-    const std::size_t which = kStandIns.find(picture[i]);
-    row[i] = which == std::string_view::npos ? picture[i] : static_cast<char>(kCodes[which]);
-  }
-  return row;
-}
+using test::screenRow;
 
 class ChartFrame : public ::testing::Test {
  protected:

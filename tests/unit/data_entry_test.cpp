@@ -25,6 +25,7 @@
 #include "rules/rule_sites.hpp"
 #include "rules/run_time_error.hpp"
 #include "tests/support/log_bytes.hpp"
+#include "tests/support/raised.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace pk {
@@ -32,7 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::LogFields;
-using Raised = std::pair<int, int>;  // number and location; {0, 0} when none was raised
+using test::Raised;
 
 LocalDate leapDay() {
   return LocalDate{2024, 2, 29};
@@ -74,14 +75,7 @@ class DataEntryTest : public testing::Test {
     }
   }
 
-  static Raised runDialogue() {
-    try {
-      runDataEntry();
-    } catch (const RunTimeError& error) {
-      return {error.number, error.location};
-    }
-    return {0, 0};
-  }
+  static Raised runDialogue() { return test::raisedBy(runDataEntry); }
 
   test::CurrentTempDir scratch_;
 };

@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "app/run_state.hpp"
 #include "console/error_report.hpp"
 #include "console/text_console.hpp"
 #include "rules/run_time_error.hpp"
+#include "tests/support/raised.hpp"
 
 namespace pk {
 namespace {
@@ -156,13 +158,10 @@ TEST_F(LineInputTest, NumberAnswers) {
   }
   resetRunState();
   type("40000\r");
-  try {
-    askNumber("N");
-    ADD_FAILURE() << "no run-time error";
-  } catch (const RunTimeError& error) {
-    EXPECT_EQ(error.number, 6);
-    showErrorReport(theConsole(), error);
-  }
+  const std::optional<RunTimeError> error = test::errorRaisedBy([] { askNumber("N"); });
+  ASSERT_TRUE(error) << "no run-time error";
+  EXPECT_EQ(error->number, 6);
+  showErrorReport(theConsole(), *error);
   // The report follows the answer's line end.
   EXPECT_EQ(row(1), "N? 40000");
   EXPECT_EQ(row(3).substr(0, 8), "Error 6 ");

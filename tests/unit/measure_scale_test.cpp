@@ -13,35 +13,13 @@
 #include "charts/chart_window.hpp"
 #include "charts/measure_history.hpp"
 #include "console/text_console.hpp"
+#include "tests/support/screen_picture.hpp"
 
 namespace pk {
 namespace {
 
-// A full screen row from a picture in which ASCII stand-ins mark the code page 437 characters
-// (# 219, v 25, ^ 24, | 195, ` 192, - 196, + 194); blank-padded to 80 columns.
-std::string screenRow(std::string_view picture) {
-  constexpr std::string_view kStandIns = "#v^|`-+";
-  constexpr unsigned char kCodes[] = {219, 25, 24, 195, 192, 196, 194};
-  std::string row(kColumns, ' ');
-  for (std::size_t i = 0; i < picture.size() && i < row.size(); ++i) {
-    const std::size_t which = kStandIns.find(picture[i]);
-    row[i] = which == std::string_view::npos ? picture[i] : static_cast<char>(kCodes[which]);
-  }
-  return row;
-}
-
-// The lines of a raw-string picture, the newline right after its opening quote dropped.
-std::vector<std::string_view> pictureLines(std::string_view picture) {
-  std::vector<std::string_view> lines;
-  if (!picture.empty() && picture.front() == '\n') picture.remove_prefix(1);
-  while (!picture.empty()) {
-    const std::size_t end = picture.find('\n');
-    lines.push_back(picture.substr(0, end));
-    if (end == std::string_view::npos) break;
-    picture.remove_prefix(end + 1);
-  }
-  return lines;
-}
+using test::pictureLines;
+using test::screenRow;
 
 void expectScreen(std::string_view picture) {
   const std::vector<std::string_view> lines = pictureLines(picture);

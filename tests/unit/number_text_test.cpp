@@ -7,6 +7,7 @@
 #include <string>
 
 #include "rules/run_time_error.hpp"
+#include "tests/support/raised.hpp"
 
 namespace pk {
 namespace {
@@ -82,12 +83,7 @@ TEST(NumberTextTest, RealValues) {
 TEST(NumberTextTest, RoundingOutsideSixteenBitsIsError6) {
   for (const char* text : {"32767.5", "40000", "1E5", "-32768.6", "-1E5"}) {
     SCOPED_TRACE(text);
-    try {
-      roundToInt16(numberFromText(text));
-      ADD_FAILURE() << "no run-time error";
-    } catch (const RunTimeError& error) {
-      EXPECT_EQ(error.number, 6);
-    }
+    EXPECT_EQ(test::raisedBy([text] { roundToInt16(numberFromText(text)); }).first, 6);
   }
 }
 

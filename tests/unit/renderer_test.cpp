@@ -69,13 +69,13 @@ class RendererTest : public ::testing::Test {
     emulator.feed(std::string(kEnterFullScreen));
     model.setUpScreen();
   }
-  // Renders one frame into the emulator and checks it; returns its size in bytes.
-  std::size_t frame() {
+  // Renders one frame into the emulator and checks it; returns the bytes it took.
+  std::string frame() {
     std::string bytes;
     renderer.render(model, model.takeScrolls(), bytes);
     emulator.feed(keepsCursorOnRegion ? keepingCursorOnRegion(bytes) : bytes);
     expectShows(emulator, model);
-    return bytes.size();
+    return bytes;
   }
 
   TextConsole model;
@@ -92,11 +92,11 @@ TEST_F(RendererTest, MenuLikeScreenAndNothingChanged) {
   model.placeCursor(20, 1);
   model.writeText("Type first letter of desired function.  ");
   model.setCursorVisible(true);
-  const std::size_t first = frame();
+  const std::size_t first = frame().size();
   EXPECT_LT(first, 24u + 40u + 60u);
-  EXPECT_EQ(frame(), 0u);  // an unchanged model sends nothing
+  EXPECT_EQ(frame(), "");  // an unchanged model sends nothing
   model.writeText("x");
-  EXPECT_EQ(frame(), 1u);  // an echoed character is the character alone
+  EXPECT_EQ(frame(), "x");  // an echoed character is the character alone
 }
 
 TEST_F(RendererTest, ScrollUsesTheTerminalsScrollRegion) {
@@ -109,7 +109,7 @@ TEST_F(RendererTest, ScrollUsesTheTerminalsScrollRegion) {
   model.endLine();
   model.endLine();
   model.writeText("new");
-  const std::size_t scrolled = frame();
+  const std::size_t scrolled = frame().size();
   EXPECT_LT(scrolled, 40u);
 }
 
@@ -142,10 +142,7 @@ TEST_F(RendererTest, CursorMovesTakeTheCheapestForm) {
     model.placeCursor(c.fromRow, c.fromColumn);
     frame();
     model.placeCursor(c.toRow, c.toColumn);
-    std::string bytes;
-    renderer.render(model, model.takeScrolls(), bytes);
-    emulator.feed(bytes);
-    expectShows(emulator, model);
+    const std::string bytes = frame();
     EXPECT_EQ(bytes, c.bytes);
   }
 }
@@ -156,10 +153,7 @@ TEST_F(RendererTest, RewritesShortStretchesInsteadOfMoving) {
   model.setCursorVisible(true);
   frame();
   model.writeText("ab  ");
-  std::string bytes;
-  renderer.render(model, model.takeScrolls(), bytes);
-  emulator.feed(bytes);
-  expectShows(emulator, model);
+  const std::string bytes = frame();
   EXPECT_EQ(bytes, "ab  ");
 }
 
@@ -194,10 +188,7 @@ TEST_F(RendererTest, ColoursAreSentOnlyWhenTheyChange) {
     SCOPED_TRACE(std::string(c.text));
     model.setColors(c.foreground, std::nullopt);
     model.writeText(c.text);
-    std::string bytes;
-    renderer.render(model, model.takeScrolls(), bytes);
-    emulator.feed(bytes);
-    expectShows(emulator, model);
+    const std::string bytes = frame();
     EXPECT_EQ(sgrCount(bytes), c.sgrs);
     EXPECT_TRUE(c.sgr.empty() || bytes.find(c.sgr) != std::string::npos) << bytes;
   }
@@ -226,10 +217,7 @@ TEST_F(RendererTest, ScrolledFramesPaintOnlyWhatIsNew) {
     Renderer fresh;
     std::string repaint;
     fresh.render(model, 0, repaint);
-    std::string bytes;
-    renderer.render(model, model.takeScrolls(), bytes);
-    emulator.feed(bytes);
-    expectShows(emulator, model);
+    const std::string bytes = frame();
     EXPECT_NE(bytes.find(c.scroll), std::string::npos) << bytes;
     EXPECT_LT(bytes.size() * 4, repaint.size()) << bytes;
   }
@@ -268,10 +256,7 @@ TEST_F(RendererTest, NoFrameReliesOnTheRegionHomingTheCursor) {
         model.endLine();
       model.writeText("new");
     }
-    std::string bytes;
-    renderer.render(model, model.takeScrolls(), bytes);
-    emulator.feed(keepingCursorOnRegion(bytes));
-    expectShows(emulator, model);
+    const std::string bytes = frame();
     EXPECT_NE(bytes.find(c.region), std::string::npos) << bytes;
   }
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "app/run_state.hpp"
@@ -11,6 +13,7 @@
 #include "console/error_report.hpp"
 #include "console/stop_request.hpp"
 #include "rules/run_time_error.hpp"
+#include "tests/support/raised.hpp"
 
 namespace pk {
 namespace {
@@ -160,13 +163,8 @@ TEST_F(TextConsoleTest, ColoursAndBlink) {
 }
 
 TEST_F(TextConsoleTest, OutOfRangeArgumentsAreError5) {
-  auto expectError5 = [](auto operation) {
-    try {
-      operation();
-      ADD_FAILURE() << "no run-time error";
-    } catch (const RunTimeError& error) {
-      EXPECT_EQ(error.number, 5);
-    }
+  auto expectError5 = [](const std::function<void()>& operation) {
+    EXPECT_EQ(test::raisedBy(operation).first, 5);
   };
   expectError5([&] { console.placeCursor(0, std::nullopt); });
   expectError5([&] { console.placeCursor(26, std::nullopt); });
@@ -260,16 +258,14 @@ TEST_F(TextConsoleTest, RunTimeErrorReport) {
     numberRows();
     console.setColors(26, 5);
     console.placeCursor(c.row, 40);
-    try {
-      raiseRunTimeError(6, 728);
-      ADD_FAILURE() << "raiseRunTimeError returned";
-    } catch (const RunTimeError& error) {
-      EXPECT_EQ(error.number, 6);
-      EXPECT_EQ(error.location, 728);
-      // Raising touches no screen; the report shows where the error is caught.
-      EXPECT_EQ(console.rowText(c.row).substr(0, 5), start(c.row).substr(0, 5));
-      showErrorReport(console, error);
-    }
+    const std::optional<RunTimeError> error =
+        test::errorRaisedBy([] { raiseRunTimeError(6, 728); });
+    ASSERT_TRUE(error) << "raiseRunTimeError returned";
+    EXPECT_EQ(error->number, 6);
+    EXPECT_EQ(error->location, 728);
+    // Raising touches no screen; the report shows where the error is caught.
+    EXPECT_EQ(console.rowText(c.row).substr(0, 5), start(c.row).substr(0, 5));
+    showErrorReport(console, *error);
     EXPECT_EQ(console.rowText(c.reportRow).substr(0, 26), "Error 6  at pgm-ctr: 728  ");
     EXPECT_EQ(console.cell(c.reportRow, 1), (Cell{'E', 7, 0, false}));
     EXPECT_EQ(start(25), "row25 ");

@@ -36,23 +36,18 @@
 #include "log/training_log.hpp"
 #include "rules/run_time_error.hpp"
 #include "tests/support/log_bytes.hpp"
+#include "tests/support/raised.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace pk {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Raised;
 using test::recordOf;
-// The number and location of a run-time error; {0, 0} when none was raised.
-using Raised = std::pair<int, int>;
 
 Raised errorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const RunTimeError& error) {
-    return {error.number, error.location};
-  }
-  return {0, 0};
+  return test::raisedBy(action);
 }
 
 void openLog() {
