@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -274,6 +275,36 @@ TEST(PtyHarness, RunsInATempDirWithTheEnvironmentPassedThrough) {
 
 namespace pk::test {
 namespace {
+
+// Forked or spawned, a program starts alike: in its directory, the keys typed ahead queued, in a
+// session of its own with the pty as its controlling terminal (so that Ctrl-C reaches it), stderr
+// captured, and SIGPIPE at its default although the harness ignores it.
+TEST(PtyHarness, ForkedOrSpawnedAProgramStartsAlike) {
+  for (bool spawn : {false, true}) {
+    SCOPED_TRACE(spawn ? "spawned" : "forked");
+    TempDir dir;
+    StartOptions options{.program = "/bin/sh",
+                         .args = {"-c",
+                                  "pwd; read x; echo \"got $x\"; echo err >&2; "
+                                  "trap 'echo INT; kill -PIPE $$; echo survived' INT; "
+                                  "echo ready; while :; do sleep 0.05; done"},
+                         .workDir = dir.path(),
+                         .typedAhead = "abc\n"};
+    options.spawn = spawn;
+    PtySession s(options);
+    ASSERT_TRUE(s.waitForText("ready"));
+    EXPECT_TRUE(s.screenContains(dir.path())) << s.dump();
+    EXPECT_TRUE(s.screenContains("got abc")) << s.dump();
+    s.type(kCtrlC);
+    EXPECT_EQ(s.waitExit(), killedBy(SIGPIPE));
+    EXPECT_TRUE(s.screenContains("INT")) << s.dump();
+    EXPECT_FALSE(s.screenContains("survived")) << s.dump();
+    EXPECT_EQ(s.stderrText(), "err\n");
+  }
+  StartOptions job{.program = "/bin/true", .asJob = true};
+  job.spawn = true;
+  EXPECT_THROW(PtySession{job}, std::invalid_argument);
+}
 
 TEST(PtyHarness, ResizeReachesTheProgram) {
   // The new size reaches the program with SIGWINCH, through the pty.

@@ -441,6 +441,8 @@ void PtySession::spawn(const StartOptions& options, std::vector<char*>& argv,
   }
   programPid_ = pid_;
   pidFd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
+  // As a terminal does: the program's exit is the terminal's last close, with all that costs.
+  closeFd(slaveFd_);
 }
 
 bool PtySession::reap(bool block) {

@@ -82,7 +82,9 @@ struct StartOptions {
   bool inheritEnvironment = true;
   // Started with posix_spawn instead of fork: the child shares the harness's memory until it
   // executes, so that what the harness's process holds does not enter a start-up timing as page
-  // tables to copy. Not as a job; no core-size limit is set.
+  // tables to copy. The harness lets go of the terminal's program side at once, so that the
+  // program's exit is the terminal's last close, as in a terminal window; its settings after the
+  // exit are then unknown. Not as a job; no core-size limit is set.
   bool spawn = false;
   // Whether the output goes onto the screen too; without, only output() holds it (for timings,
   // which the emulator's work would otherwise enter).
