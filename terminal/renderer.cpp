@@ -5,8 +5,6 @@
 
 #include <algorithm>
 
-#include "terminal/cp437.hpp"
-
 namespace pk {
 
 namespace {
@@ -35,11 +33,17 @@ Cell clearingPen(const Screen& target) {
   return Cell{'x', glyph.foreground, background, glyph.blink};
 }
 
-// After a clear every glyph must be sent; whether that alone reaches `limit` bytes.
-bool glyphsReach(const Screen& target, std::size_t limit) {
+// After a clear every glyph must be sent, and without background erase every blank too;
+// whether that alone reaches `limit` bytes.
+bool glyphsReach(const Screen& target, const GlyphTable& glyphs, bool backgroundErase,
+                 std::size_t limit) {
   std::size_t bytes = 3;  // the shortest erase
   for (const Cell& cell : target) {
-    if (!isBlankGlyph(cell.character)) bytes += cp437Utf8(cell.character).size();
+    if (!isBlankGlyph(cell.character)) {
+      bytes += glyphs[cell.character].size;
+    } else if (!backgroundErase) {
+      ++bytes;
+    }
     if (bytes >= limit) return true;
   }
   return false;
@@ -52,6 +56,30 @@ void Renderer::invalidate() {
   cursorKnown_ = false;
 }
 
+void Renderer::setTerminal(const TerminalCapabilities& terminal) {
+  glyphs_ = std::make_shared<const GlyphTable>(terminal);
+  backgroundErase_ = terminal.backgroundErase;
+  view_.setTerminal(*glyphs_, backgroundErase_);
+  invalidate();
+}
+
+void Renderer::leave(std::string& out) {
+  if (!valid_) {
+    out += kLeaveUnknownScreen;
+    return;
+  }
+  out += "\x1b[r\x1b[0m";  // the region's reset homes the cursor
+  if (!view_.showsNoGlyph()) {
+    out += "\x1b[25H";
+    // Something on the last row is kept by scrolling it up, out of the way.
+    if (!view_.rowShowsNoGlyph(kRows)) out += '\n';
+  } else if (!backgroundErase_) {
+    out += "\x1b[2J";
+  }
+  out += "\x1b[?7h\x1b[?25h\x1b[?1049l";
+  invalidate();
+}
+
 void Renderer::render(const TextConsole& model, int scrolls, std::string& out) {
   const Screen& target = model.cells();
 
@@ -60,6 +88,11 @@ void Renderer::render(const TextConsole& model, int scrolls, std::string& out) {
     // cursor), clear, and paint.
     view_.forget();
     view_.resetRegion(out);
+    if (glyphs_ && !glyphs_->utf8()) {
+      // The line-drawing set made ready, and the ordinary one in use, whatever came before.
+      out += glyphs_->enableLineDrawing();
+      out += glyphs_->exitLineDrawing();
+    }
     view_.clearAll(clearingPen(target), out);
     view_.diff(target, out);
   } else {
@@ -88,7 +121,9 @@ void Renderer::render(const TextConsole& model, int scrolls, std::string& out) {
       plainBytes_.swap(otherBytes_);
     }
     // Clearing first can win only when the glyphs alone cost less than the plain diff.
-    if (plainBytes_.size() > 3 && !glyphsReach(target, plainBytes_.size())) {
+    if (plainBytes_.size() > 3 && !glyphsReach(target, glyphs_ ? *glyphs_ : utf8Glyphs(),
+                                               backgroundErase_, plainBytes_.size())) {
+      candidate_.sameTerminalAs(view_);
       candidate_.setHead(before);
       otherBytes_.clear();
       candidate_.clearAll(clearingPen(target), otherBytes_);
@@ -100,6 +135,7 @@ void Renderer::render(const TextConsole& model, int scrolls, std::string& out) {
     }
     out += plainBytes_;
   }
+  view_.leaveLineDrawing(out);
 
   if (model.cursorVisible()) {
     view_.moveOver(target, model.cursorRow(), model.cursorColumn(), out);

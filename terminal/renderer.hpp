@@ -1,21 +1,30 @@
 // The renderer: the bytes that bring an xterm-compatible terminal from what it shows to what the
 // console model holds. Each frame carries only what changed; of the ways to reach it (plain diff,
-// clear first, the terminal's own scroll first) it sends the shortest.
+// clear first, the terminal's own scroll first) it sends the shortest. What differs between
+// terminals (background erase, character set, line-drawing set) comes in as plain values.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "console/text_console.hpp"
+#include "terminal/glyph_table.hpp"
+#include "terminal/terminal_description.hpp"
 #include "terminal/terminal_view.hpp"
 
 namespace pk {
 
 // Around a run: the alternate screen and autowrap off (so that writing the cell at row 25,
-// column 80 cannot scroll the terminal); and their undoing. The cursor's visibility is sent by
-// the first frame, which always goes out in the same write.
+// column 80 cannot scroll the terminal). The cursor's visibility is sent by the first frame,
+// which always goes out in the same write.
 inline constexpr std::string_view kEnterFullScreen = "\x1b[?1049h\x1b[?7l";
-inline constexpr std::string_view kLeaveFullScreen = "\x1b[r\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
+// Its undoing when nothing is known of the screen (Renderer::leave knows more): as on every way
+// out, the cursor goes to the last row before the alternate screen is left, so that on a
+// terminal without one what follows comes below the program's screen; a line feed more makes
+// room below whatever that row shows. Also what a crash sends.
+inline constexpr std::string_view kLeaveUnknownScreen =
+    "\x1b[r\x1b[0m\x1b[25H\n\x1b[?7h\x1b[?25h\x1b[?1049l";
 
 class Renderer {
  public:
@@ -25,8 +34,16 @@ class Renderer {
   // The terminal's contents are unknown (at start, after a resume or a resize): repaint.
   void invalidate();
   void setLineFeedReturns(bool returns) { view_.setLineFeedReturns(returns); }
+  // The terminal's kind; the next frame repaints.
+  void setTerminal(const TerminalCapabilities& terminal);
+  // Appends the bytes that leave the full screen. A screen with something on it stays readable
+  // above the cursor on a terminal without an alternate screen; a blank one (the quit's) leaves
+  // the cursor at the top, and without background erase is cleared in the terminal's colours.
+  void leave(std::string& out);
 
  private:
+  std::shared_ptr<const GlyphTable> glyphs_;  // shared by copies; none: UTF-8
+  bool backgroundErase_ = true;
   TerminalView view_;
   // Scratch for the frames that are weighed against each other, kept so that a frame neither
   // allocates nor initialises a screen for them.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "terminal/signals.hpp"
+#include "terminal/terminal_description.hpp"
 
 namespace pk {
 
@@ -28,13 +29,14 @@ bool Terminal::start() {
   // A descriptor is a terminal when it has settings: one call says both.
   inputIsTerminal_ = tcgetattr(in_, &saved_) == 0;
   decoder_ = KeyDecoder(!inputIsTerminal_);
-  handlers_.emplace(out_, kLeaveFullScreen, in_, inputIsTerminal_ ? &saved_ : nullptr);
+  handlers_.emplace(out_, kLeaveUnknownScreen, in_, inputIsTerminal_ ? &saved_ : nullptr);
   if (!handlers_->installed()) {
     startFailure_ = std::string("cannot install the signal handlers: ") + std::strerror(errno);
     handlers_.reset();
     return false;
   }
   started_ = true;
+  renderer_.setTerminal(describeTerminal());
   takeTerminal();
   // Keys typed before start-up went through the terminal's cooked mode, which turned Enter into
   // a line feed: in those bytes a line feed is Enter again.
@@ -92,6 +94,10 @@ void Terminal::flush() {
 
 void Terminal::releaseTerminal() {
   if (fullScreen_) {
+    // What the renderer knows of the screen decides where the cursor is left; the guard then has
+    // nothing left to send.
+    renderer_.leave(frame_);
+    fullScreen_->forget();
     fullScreen_.reset();
     noticeShown_.clear();
   }

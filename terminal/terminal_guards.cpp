@@ -34,7 +34,7 @@ FullScreen::FullScreen(std::string& frame, Send send, void* context)
 }
 
 FullScreen::~FullScreen() {
-  if (send_ != nullptr) send_(context_, kLeaveFullScreen);
+  if (send_ != nullptr) send_(context_, kLeaveUnknownScreen);
 }
 
 }  // namespace pk

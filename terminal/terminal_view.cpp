@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "terminal/cp437.hpp"
-
 namespace pk {
 
 static_assert(sizeof(Cell) == 4, "rows are compared and copied as plain bytes");
@@ -33,9 +31,9 @@ bool looksSame(const Cell& a, const Cell& b) {
   return blankA && a.background == b.background;
 }
 
-std::string_view glyph(std::uint8_t code) {
-  return isBlankGlyph(code) ? " " : cp437Utf8(code);
-}
+// The background of cells that an erase filled on a terminal without background erase: the
+// terminal's own, which differs from every colour a cell of the model can have.
+constexpr std::uint8_t kTerminalBackground = 8;
 
 int digits(int value) {
   return value < 10 ? 1 : value < 100 ? 2 : 3;
@@ -104,6 +102,10 @@ struct TerminalView::Move {
   Horizontal horizontal = Horizontal::None;
   int horizontalCount = 0;
 };
+
+std::string_view TerminalView::glyph(std::uint8_t code) const {
+  return isBlankGlyph(code) ? " " : (*glyphs_)[code].text();
+}
 
 void TerminalView::forget() {
   head_ = Head{};
@@ -241,7 +243,7 @@ void TerminalView::moveOver(const Screen& target, int r, int c, std::string& out
     auto fill = [&](int limit) {
       int bytes = 0;
       for (int k = head_.column; k < c; ++k) {
-        if (!penFits(want[k - 1])) return false;
+        if (!penFits(want[k - 1]) || !shiftFits(want[k - 1])) return false;
         bytes += static_cast<int>(glyph(want[k - 1].character).size());
         if (bytes > limit) return false;
       }
@@ -265,16 +267,19 @@ void TerminalView::penFor(const Cell& cell, std::string& out) {
   if (penFits(cell)) return;
   const bool blank = isBlankGlyph(cell.character);
   const bool blink = !blank && cell.blink;
+  const bool reverse = !blank && (*glyphs_)[cell.character].form == Glyph::Form::ReverseBlank;
   // A reset (the empty first parameter) sets everything: the only way when the pen is unknown,
   // and sometimes shorter than turning blink off besides two colours.
   SgrParams reset;
   reset.any = true;
   if (blink) reset.add(5);
+  if (reverse) reset.add(7);
   reset.add(sgrForeground(cell.foreground));
   reset.add(sgrBackground(cell.background));
   SgrParams change;
   if (head_.penKnown) {
     if (!blank && cell.blink != head_.blink) change.add(cell.blink ? 5 : 25);
+    if (reverse != head_.reverse) change.add(reverse ? 7 : 27);
     if (!blank && cell.foreground != head_.foreground) change.add(sgrForeground(cell.foreground));
     if (cell.background != head_.background) change.add(sgrBackground(cell.background));
   }
@@ -293,15 +298,53 @@ void TerminalView::penFor(const Cell& cell, std::string& out) {
   }
   out += 'm';
   head_.background = cell.background;
+  head_.reverse = reverse;
 }
 
 bool TerminalView::penFits(const Cell& cell) const {
   if (!head_.penKnown || cell.background != head_.background) return false;
+  // A blank in reverse video would show the foreground.
+  if (isBlankGlyph(cell.character)) return !head_.reverse;
+  const bool reverse = (*glyphs_)[cell.character].form == Glyph::Form::ReverseBlank;
+  return cell.foreground == head_.foreground && cell.blink == head_.blink &&
+         reverse == head_.reverse;
+}
+
+// Blanks and reverse-video blanks look the same in either set.
+bool TerminalView::shiftFits(const Cell& cell) const {
   if (isBlankGlyph(cell.character)) return true;
-  return cell.foreground == head_.foreground && cell.blink == head_.blink;
+  switch ((*glyphs_)[cell.character].form) {
+    case Glyph::Form::Plain:
+      return !head_.lineDrawing;
+    case Glyph::Form::LineDrawing:
+      return head_.lineDrawing;
+    case Glyph::Form::ReverseBlank:
+      break;
+  }
+  return true;
+}
+
+void TerminalView::shiftFor(const Cell& cell, std::string& out) {
+  if (shiftFits(cell)) return;
+  head_.lineDrawing = !head_.lineDrawing;
+  out += head_.lineDrawing ? glyphs_->enterLineDrawing() : glyphs_->exitLineDrawing();
+}
+
+// An erase in reverse video would fill the cells with the foreground.
+void TerminalView::reverseOffForErase(std::string& out) {
+  if (!head_.reverse) return;
+  out += "\x1b[27m";
+  head_.reverse = false;
+}
+
+void TerminalView::leaveLineDrawing(std::string& out) {
+  if (!head_.lineDrawing) return;
+  out += glyphs_->exitLineDrawing();
+  head_.lineDrawing = false;
 }
 
 void TerminalView::put(int c, const Cell& cell, std::string& out) {
+  shiftFor(cell, out);
   penFor(cell, out);
   out += glyph(cell.character);
   // Autowrap is off: after the last column the cursor stays there; take it as unknown.
@@ -356,7 +399,8 @@ void TerminalView::diffRow(const Screen& target, int r, std::string& out) {
   const Cell* want = &target[(r - 1) * kColumns];
   Cell* shown = &cells_[(r - 1) * kColumns];
   if (std::memcmp(shown, want, sizeof(Cell) * kColumns) == 0) return;
-  const int tail = diffCells(shown, want, target, r, 1, true, out);
+  // Erasing the tail is a choice only where erases paint the pen's background.
+  const int tail = diffCells(shown, want, target, r, 1, backgroundErase_, out);
   if (tail != 0) {
     // Erase to the end of the row, or go on cell by cell, whichever is shorter.
     const Head before = head_;
@@ -388,10 +432,29 @@ void TerminalView::diff(const Screen& target, std::string& out) {
 }
 
 void TerminalView::clearAll(const Cell& pen, std::string& out) {
-  penFor(pen, out);
+  // Without background erase the pen would not show: the cells are painted afterwards.
+  if (backgroundErase_) {
+    penFor(pen, out);
+  } else {
+    reverseOffForErase(out);
+  }
   // From the home position, erasing to the end is the whole screen and one byte shorter.
   out += head_.row == 1 && head_.column == 1 ? "\x1b[J" : "\x1b[2J";
-  std::fill(cells_.begin(), cells_.end(), Cell{' ', head_.foreground, pen.background, false});
+  const std::uint8_t background = backgroundErase_ ? pen.background : kTerminalBackground;
+  std::fill(cells_.begin(), cells_.end(), Cell{' ', head_.foreground, background, false});
+}
+
+bool TerminalView::showsNoGlyph() const {
+  for (int r = 1; r <= kRows; ++r) {
+    if (!rowShowsNoGlyph(r)) return false;
+  }
+  return true;
+}
+
+bool TerminalView::rowShowsNoGlyph(int r) const {
+  const Cell* row = &cells_[(r - 1) * kColumns];
+  return std::all_of(row, row + kColumns,
+                     [](const Cell& cell) { return isBlankGlyph(cell.character); });
 }
 
 void TerminalView::scroll(int count, std::uint8_t background, bool lineFeeds, std::string& out) {
@@ -402,8 +465,12 @@ void TerminalView::scroll(int count, std::uint8_t background, bool lineFeeds, st
     head_.row = 0;
     head_.column = 0;
   }
-  // The terminal fills the rows it scrolls in with the pen's background.
-  if (!head_.penKnown || head_.background != background) {
+  // The terminal fills the rows it scrolls in with the pen's background, or, without background
+  // erase, with its own.
+  if (!backgroundErase_) {
+    background = kTerminalBackground;
+    reverseOffForErase(out);
+  } else if (!head_.penKnown || head_.background != background || head_.reverse) {
     penFor(Cell{' ', head_.penKnown ? head_.foreground : std::uint8_t{7}, background, false}, out);
   }
   if (lineFeeds) {

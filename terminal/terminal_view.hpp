@@ -1,5 +1,7 @@
-// What the terminal is known to show (cells, cursor, pen, scroll region), and the cheapest bytes
-// that change it: cursor moves, pen changes, cells, line erase, clear, region scroll.
+// What the terminal is known to show (cells, cursor, pen, character set, scroll region), and the
+// cheapest bytes that change it: cursor moves, pen changes, cells, line erase, clear, region
+// scroll. On a terminal whose erases do not take the pen's background, erased cells are known to
+// show the terminal's own background, which no cell of the model has: they are painted again.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +9,7 @@
 #include <string_view>
 
 #include "console/text_console.hpp"
+#include "terminal/glyph_table.hpp"
 
 namespace pk {
 
@@ -26,6 +29,8 @@ class TerminalView {
     std::uint8_t foreground = 7;
     std::uint8_t background = 0;
     bool blink = false;
+    bool reverse = false;      // reverse video, for the full block drawn as a blank
+    bool lineDrawing = false;  // shifted into the line-drawing set
     bool penKnown = false;
     int row = 0;  // 0: unknown, so the next move is absolute
     int column = 0;
@@ -38,6 +43,19 @@ class TerminalView {
   void resetRegion(std::string& out);
   // With the terminal's output processing on, a line feed also returns the carriage.
   void setLineFeedReturns(bool returns) { lineFeedReturns_ = returns; }
+  // The glyphs to send (they must outlive the view), and whether erases take the pen's
+  // background.
+  void setTerminal(const GlyphTable& glyphs, bool backgroundErase) {
+    glyphs_ = &glyphs;
+    backgroundErase_ = backgroundErase;
+  }
+
+  // The terminal's kind as `other` has it: for a scratch view that then sets its own head.
+  void sameTerminalAs(const TerminalView& other) {
+    glyphs_ = other.glyphs_;
+    backgroundErase_ = other.backgroundErase_;
+    lineFeedReturns_ = other.lineFeedReturns_;
+  }
 
   const Head& head() const { return head_; }
   void setHead(const Head& head) { head_ = head; }
@@ -56,14 +74,23 @@ class TerminalView {
   // Rows 1 to 24 up by `rows` (1 to 23), the rows scrolled in blank in `background`: with line
   // feeds on the region's bottom row (the cursor ends there) or with scroll-up (it stays).
   void scroll(int rows, std::uint8_t background, bool lineFeeds, std::string& out);
+  // Out of the line-drawing set, if in it: every frame ends in the ordinary set.
+  void leaveLineDrawing(std::string& out);
+  // Whether the terminal shows no glyph at all, on the whole screen or on one row.
+  bool showsNoGlyph() const;
+  bool rowShowsNoGlyph(int row) const;
 
  private:
   struct Move;
   Move plan(int row, int column) const;
   void emit(const Move& way, int row, int column, std::string& out);
   int margin() const { return head_.scrollBottom <= 0 ? kRows : head_.scrollBottom; }
+  std::string_view glyph(std::uint8_t code) const;
   void penFor(const Cell& cell, std::string& out);
   bool penFits(const Cell& cell) const;
+  void shiftFor(const Cell& cell, std::string& out);
+  void reverseOffForErase(std::string& out);
+  bool shiftFits(const Cell& cell) const;
   void put(int column, const Cell& cell, std::string& out);
   int diffCells(const Cell* shown, const Cell* want, const Screen& target, int row, int from,
                 bool stopAtBlankTail, std::string& out);
@@ -83,6 +110,8 @@ class TerminalView {
   Head head_;
   bool lineFeedReturns_ = false;
   Scratch scratch_;
+  const GlyphTable* glyphs_ = &utf8Glyphs();
+  bool backgroundErase_ = true;
 };
 
 }  // namespace pk

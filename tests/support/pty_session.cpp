@@ -196,7 +196,8 @@ struct termios rawTermios() {
   return ::testing::AssertionFailure() << "terminal settings differ:" << diff.str();
 }
 
-PtySession::PtySession(StartOptions options) : screen_(options.rows, options.cols) {
+PtySession::PtySession(StartOptions options)
+    : screen_(options.rows, options.cols, options.terminal) {
   try {
     start(options);
   } catch (...) {

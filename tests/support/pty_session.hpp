@@ -59,10 +59,13 @@ struct StartOptions {
   std::string program{};            // path of the executable (not searched in PATH)
   std::vector<std::string> args{};  // argv[1..]; argv[0] is the program path
   std::string workDir{};            // working directory; empty: the harness's own
-  // Added to (or replacing in) the harness's own environment, "NAME=value" each.
-  std::vector<std::string> env = {"TERM=xterm-256color"};
+  // Added to (or replacing in) the harness's own environment, "NAME=value" each. The locale is
+  // set too, so that the harness's own does not decide the program's character set.
+  std::vector<std::string> env = {"TERM=xterm-256color", "LC_ALL=", "LC_CTYPE=", "LANG=C.UTF-8"};
   int rows = 25;
   int cols = 80;
+  // The kind of terminal the screen plays, to go with the TERM and locale above.
+  VtKind terminal{};
   // Written to the pty before the program is executed, so that they wait in its input queue as
   // keys typed ahead do. They pass the line discipline under the pty's settings at that moment
   // (by default a fresh pty's cooked mode: echoed, CR turned into NL, Ctrl-C a signal).

@@ -44,8 +44,9 @@ int pcColorFromAnsi(int ansiIndex) {
   return (ansiIndex & 0b1010) | ((ansiIndex & 1) << 2) | ((ansiIndex & 4) >> 2);
 }
 
-VtScreen::VtScreen(int rows, int cols) : rows_(rows), cols_(cols), vt_(vterm_new(rows, cols)) {
-  vterm_set_utf8(vt_, 1);
+VtScreen::VtScreen(int rows, int cols, VtKind kind)
+    : kind_(kind), rows_(rows), cols_(cols), vt_(vterm_new(rows, cols)) {
+  vterm_set_utf8(vt_, kind.utf8 ? 1 : 0);
   vterm_output_set_callback(vt_, &VtCallbacks::output, this);
   screen_ = vterm_obtain_screen(vt_);
   state_ = vterm_obtain_state(vt_);
@@ -64,7 +65,91 @@ VtScreen::~VtScreen() {
 }
 
 void VtScreen::feed(std::string_view bytes) {
-  vterm_input_write(vt_, bytes.data(), bytes.size());
+  received_.append(bytes);
+  if (kind_.backgroundErase && kind_.alternateScreen) {
+    vterm_input_write(vt_, bytes.data(), bytes.size());
+  } else {
+    feedAsKind(bytes);
+  }
+}
+
+// libvterm always erases in the pen's background: an erase is fed with the default background
+// set around it, and the pen's own put back after.
+void VtScreen::feedErase(std::string_view sequence) {
+  VTermValue background;
+  vterm_state_get_penattr(state_, VTERM_ATTR_BACKGROUND, &background);
+  const VTermColor& color = background.color;
+  if (kind_.backgroundErase || VTERM_COLOR_IS_DEFAULT_BG(&color)) {
+    vterm_input_write(vt_, sequence.data(), sequence.size());
+    return;
+  }
+  std::string fed = "\x1b[49m";
+  fed += sequence;
+  if (VTERM_COLOR_IS_INDEXED(&color)) {
+    fed += "\x1b[48;5;" + std::to_string(color.indexed.idx) + "m";
+  } else {
+    fed += "\x1b[48;2;" + std::to_string(color.rgb.red) + ";" + std::to_string(color.rgb.green) +
+           ";" + std::to_string(color.rgb.blue) + "m";
+  }
+  vterm_input_write(vt_, fed.data(), fed.size());
+}
+
+// Splits the stream at the controls that erase or scroll (line feeds, index, reverse index, and
+// the CSI erases, scrolls, insertions and deletions) and at the alternate screen's modes. An
+// escape sequence split across two feeds is held back until its end arrives.
+void VtScreen::feedAsKind(std::string_view bytes) {
+  std::size_t plainFrom = 0;
+  auto flushPlain = [&](std::size_t end) {
+    if (end > plainFrom) vterm_input_write(vt_, bytes.data() + plainFrom, end - plainFrom);
+  };
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const char byte = bytes[i];
+    if (pending_.empty()) {
+      if (byte == '\x1b') {
+        flushPlain(i);
+        pending_ = byte;
+        plainFrom = i + 1;
+      } else if (byte == '\n' || byte == '\v' || byte == '\f') {
+        flushPlain(i);
+        feedErase(std::string_view(&byte, 1));
+        plainFrom = i + 1;
+      }
+      continue;
+    }
+    pending_ += byte;
+    plainFrom = i + 1;
+    const std::string sequence = pending_;
+    if (sequence.size() == 2 && byte != '[') {
+      // ESC and one byte, or ESC, intermediates and a final (a character set's designation).
+      if (byte >= 0x20 && byte <= 0x2f) continue;
+      pending_.clear();
+      if (byte == 'D' || byte == 'E' || byte == 'M') {
+        feedErase(sequence);
+      } else {
+        vterm_input_write(vt_, sequence.data(), sequence.size());
+      }
+      continue;
+    }
+    if (sequence[1] != '[') {
+      if (byte >= 0x20 && byte <= 0x2f) continue;
+      pending_.clear();
+      vterm_input_write(vt_, sequence.data(), sequence.size());
+      continue;
+    }
+    if (sequence.size() == 2 || byte < 0x40 || byte > 0x7e) continue;  // CSI not yet ended
+    pending_.clear();
+    const std::string_view body = std::string_view(sequence).substr(2, sequence.size() - 3);
+    const bool altScreenMode =
+        (byte == 'h' || byte == 'l') && (body == "?47" || body == "?1047" || body == "?1049");
+    if (altScreenMode && !kind_.alternateScreen) continue;
+    if (std::string_view("KJXSTLM@P").find(byte) != std::string_view::npos &&
+        body.find_first_of("<=>") == std::string_view::npos) {
+      feedErase(sequence);
+    } else {
+      vterm_input_write(vt_, sequence.data(), sequence.size());
+    }
+  }
+  flushPlain(bytes.size());
 }
 
 void VtScreen::resize(int rows, int cols) {

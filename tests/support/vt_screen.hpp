@@ -34,16 +34,30 @@ struct VtCell {
 // ANSI index 0..15 to PC colour number 0..15 (red and blue swap places); anything else as is.
 int pcColorFromAnsi(int ansiIndex);
 
+// The kind of terminal the screen plays: by default one of the xterm family. The others are
+// those a user meets without choosing them (GNU screen's defaults, a terminal in a Latin-1 or C
+// locale): libvterm plays them with what it is fed changed on the way in.
+struct VtKind {
+  // Erasing and scrolling fill cells in the pen's background; without, in the default one.
+  bool backgroundErase = true;
+  // Without an alternate screen its modes (47, 1047, 1049) are ignored, cursor save included.
+  bool alternateScreen = true;
+  // Without UTF-8 every byte is a character of its own.
+  bool utf8 = true;
+};
+
 // Not copyable. The terminal's answers to queries (cursor position, device attributes) go to the
 // answer sink, as a real terminal sends them back to the program.
 class VtScreen {
  public:
-  VtScreen(int rows, int cols);
+  VtScreen(int rows, int cols, VtKind kind = {});
   ~VtScreen();
   VtScreen(const VtScreen&) = delete;
   VtScreen& operator=(const VtScreen&) = delete;
 
   void feed(std::string_view bytes);
+  // Every byte fed so far, as it came.
+  const std::string& received() const { return received_; }
   void setAnswerSink(std::function<void(std::string_view)> sink) { answers_ = std::move(sink); }
   void resize(int rows, int cols);
 
@@ -66,6 +80,11 @@ class VtScreen {
 
  private:
   friend struct VtCallbacks;
+  void feedAsKind(std::string_view bytes);
+  void feedErase(std::string_view sequence);
+  VtKind kind_;
+  std::string received_;
+  std::string pending_;  // an escape sequence not yet complete, held back until it is
   int rows_;
   int cols_;
   VTerm* vt_ = nullptr;

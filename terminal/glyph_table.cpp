@@ -1,0 +1,170 @@
+// The glyphs of the 256 codes for a terminal: the code page 437 table as UTF-8, or, outside
+// UTF-8, each code as the line-drawing character of the same shape (double lines as single ones),
+// the VT100 arrows, or the nearest ASCII character; '?' where there is none.
+#include "terminal/glyph_table.hpp"
+
+#include "terminal/cp437.hpp"
+
+namespace pk {
+
+namespace {
+
+// A code drawn through the line-drawing set: its VT100 character and the ASCII character sent
+// when the terminal's set lacks it.
+struct LineDrawn {
+  std::uint8_t code;
+  char vt100;
+  char ascii;
+};
+
+constexpr LineDrawn kLineDrawn[] = {
+    // Single lines, and the double and mixed ones drawn as single lines of the same shape.
+    {179, 'x', '|'},
+    {186, 'x', '|'},  // │ ║
+    {196, 'q', '-'},
+    {205, 'q', '-'},  // ─ ═
+    {218, 'l', '+'},
+    {201, 'l', '+'},
+    {213, 'l', '+'},
+    {214, 'l', '+'},  // ┌ ╔ ╒ ╓
+    {191, 'k', '+'},
+    {187, 'k', '+'},
+    {183, 'k', '+'},
+    {184, 'k', '+'},  // ┐ ╗ ╖ ╕
+    {192, 'm', '+'},
+    {200, 'm', '+'},
+    {211, 'm', '+'},
+    {212, 'm', '+'},  // └ ╚ ╙ ╘
+    {217, 'j', '+'},
+    {188, 'j', '+'},
+    {189, 'j', '+'},
+    {190, 'j', '+'},  // ┘ ╝ ╜ ╛
+    {195, 't', '+'},
+    {204, 't', '+'},
+    {198, 't', '+'},
+    {199, 't', '+'},  // ├ ╠ ╞ ╟
+    {180, 'u', '+'},
+    {185, 'u', '+'},
+    {181, 'u', '+'},
+    {182, 'u', '+'},  // ┤ ╣ ╡ ╢
+    {193, 'v', '+'},
+    {202, 'v', '+'},
+    {207, 'v', '+'},
+    {208, 'v', '+'},  // ┴ ╩ ╧ ╨
+    {194, 'w', '+'},
+    {203, 'w', '+'},
+    {209, 'w', '+'},
+    {210, 'w', '+'},  // ┬ ╦ ╤ ╥
+    {197, 'n', '+'},
+    {206, 'n', '+'},
+    {215, 'n', '+'},
+    {216, 'n', '+'},  // ┼ ╬ ╫ ╪
+    // Arrows: only some terminals have them.
+    {24, '-', '^'},
+    {25, '.', 'v'},
+    {26, '+', '>'},
+    {27, ',', '<'},  // ↑ ↓ → ←
+    // Shades, the small square, and symbols the set has.
+    {176, 'a', '#'},
+    {177, 'a', '#'},
+    {178, 'a', '#'},
+    {254, '0', '#'},  // ░ ▒ ▓ ■
+    {4, '`', '+'},
+    {7, '~', 'o'},
+    {249, '~', '.'},
+    {250, '~', '.'},  // ♦ • ∙ ·
+    {248, 'f', '\''},
+    {241, 'g', '#'},
+    {243, 'y', '<'},
+    {242, 'z', '>'},  // ° ± ≤ ≥
+    {227, '{', '*'},
+    {156, '}', 'f'},  // π £
+};
+
+// The nearest ASCII character of every other code from 128 on: letters without their accents.
+constexpr char kAsciiHigh[] =
+    "CueaaaaceeeiiiAAEaAooouuyOUc?YPfaiounNao?--?"
+    "?!<>"                                              // 128-175
+    "################################################"  // 176-223: most drawn, as above
+    "aBGpSsut???d??e?=#><()/~'..vn2# ";                 // 224-255
+static_assert(sizeof(kAsciiHigh) - 1 == 128);
+
+// The codes below 32 are the PC's graphic forms; those with a plain likeness.
+char asciiOfLowCode(std::uint8_t code) {
+  switch (code) {
+    case 0:
+      return ' ';
+    case 9:
+      return 'o';
+    case 16:
+      return '>';
+    case 17:
+      return '<';
+    case 18:
+      return '|';
+    case 19:
+      return '!';
+    case 29:
+      return '-';
+    case 30:
+      return '^';
+    case 31:
+      return 'v';
+    default:
+      return '?';
+  }
+}
+
+Glyph oneByte(char byte, Glyph::Form form) {
+  Glyph glyph;
+  glyph.bytes[0] = byte;
+  glyph.size = 1;
+  glyph.form = form;
+  return glyph;
+}
+
+}  // namespace
+
+GlyphTable::GlyphTable() {
+  for (int code = 0; code < 256; ++code) {
+    const std::string_view utf8 = cp437Utf8(static_cast<std::uint8_t>(code));
+    Glyph& glyph = glyphs_[static_cast<std::size_t>(code)];
+    utf8.copy(glyph.bytes, sizeof glyph.bytes);
+    glyph.size = static_cast<std::uint8_t>(utf8.size());
+  }
+}
+
+GlyphTable::GlyphTable(const TerminalCapabilities& terminal) : GlyphTable() {
+  if (terminal.utf8) return;
+  utf8_ = false;
+  enable_ = terminal.enableLineDrawing;
+  enter_ = terminal.enterLineDrawing;
+  exit_ = terminal.exitLineDrawing;
+  for (int code = 0; code < 256; ++code) {
+    char ascii = code < 32     ? asciiOfLowCode(static_cast<std::uint8_t>(code))
+                 : code < 127  ? static_cast<char>(code)
+                 : code == 127 ? '?'
+                               : kAsciiHigh[code - 128];
+    glyphs_[static_cast<std::size_t>(code)] = oneByte(ascii, Glyph::Form::Plain);
+  }
+  glyphs_[255] = oneByte(' ', Glyph::Form::Plain);
+  glyphs_[219] = oneByte(' ', Glyph::Form::ReverseBlank);  // █
+  const std::string& pairs = terminal.lineDrawingPairs;
+  for (const LineDrawn& drawn : kLineDrawn) {
+    Glyph glyph = oneByte(drawn.ascii, Glyph::Form::Plain);
+    for (std::size_t i = 0; i + 1 < pairs.size(); i += 2) {
+      if (pairs[i] == drawn.vt100) {
+        glyph = oneByte(pairs[i + 1], Glyph::Form::LineDrawing);
+        break;
+      }
+    }
+    glyphs_[drawn.code] = glyph;
+  }
+}
+
+const GlyphTable& utf8Glyphs() {
+  static const GlyphTable table;
+  return table;
+}
+
+}  // namespace pk

@@ -1,0 +1,95 @@
+// Reading the terminal's description through libtinfo (setupterm, tigetflag, tigetstr and
+// nothing else of ncurses) and the locale's name from the environment. The description is
+// released at once: only the copied values live on.
+#include "terminal/terminal_description.hpp"
+
+#include <term.h>
+
+#include <cctype>
+#include <cstdlib>
+
+// term.h defines every capability as a macro over cur_term (lines, columns, bell ...): only the
+// three functions are used here, so none may leak into the code below.
+#undef lines
+#undef columns
+
+namespace pk {
+
+namespace {
+
+// The value of a string capability, if the description has it.
+bool stringCapability(const char* name, std::string& value) {
+  const char* text = tigetstr(name);
+  if (text == nullptr || text == reinterpret_cast<const char*>(-1)) return false;
+  value = withoutPadding(text);
+  return true;
+}
+
+}  // namespace
+
+bool localeIsUtf8(const char* lcAll, const char* lcCtype, const char* lang) {
+  const char* name = "C";
+  for (const char* candidate : {lcAll, lcCtype, lang}) {
+    if (candidate != nullptr && *candidate != '\0') {
+      name = candidate;
+      break;
+    }
+  }
+  // language[_territory][.codeset][@modifier]: the codeset compared without case or dashes.
+  const std::string_view whole(name);
+  const std::size_t dot = whole.find('.');
+  if (dot == std::string_view::npos) return false;
+  std::string_view codeset = whole.substr(dot + 1);
+  codeset = codeset.substr(0, codeset.find('@'));
+  std::string folded;
+  for (const char c : codeset) {
+    if (c != '-' && c != '_')
+      folded += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return folded == "utf8";
+}
+
+std::string withoutPadding(std::string_view capability) {
+  std::string out;
+  for (std::size_t i = 0; i < capability.size(); ++i) {
+    if (capability[i] == '$' && i + 1 < capability.size() && capability[i + 1] == '<') {
+      const std::size_t end = capability.find('>', i + 2);
+      if (end != std::string_view::npos) {
+        i = end;
+        continue;
+      }
+    }
+    out += capability[i];
+  }
+  return out;
+}
+
+TerminalCapabilities describeTerminal() {
+  TerminalCapabilities capabilities;
+  capabilities.utf8 =
+      localeIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
+  // The descriptor is only used to ask for the window size, which the terminal reads itself:
+  // -1 keeps setupterm from touching any terminal. An error code is asked for, so that a
+  // missing description is reported here and does not end the program.
+  int error = 0;
+  if (setupterm(nullptr, -1, &error) != 0) return capabilities;  // 0: OK
+  capabilities.backgroundErase = tigetflag("bce") > 0;
+  std::string enter;
+  std::string exit;
+  std::string pairs;
+  const bool hasEnter = stringCapability("smacs", enter);
+  stringCapability("rmacs", exit);
+  const bool hasPairs = stringCapability("acsc", pairs);
+  // A description that names no line-drawing set at all keeps the VT100's; one that names its
+  // pairs without a shift sends them as they are.
+  if (hasPairs || hasEnter) {
+    capabilities.enterLineDrawing = enter;
+    capabilities.exitLineDrawing = exit;
+    capabilities.lineDrawingPairs = hasPairs ? pairs : std::string(kVt100LineDrawingPairs);
+    stringCapability("enacs", capabilities.enableLineDrawing);
+  }
+  del_curterm(cur_term);
+  return capabilities;
+}
+
+}  // namespace pk

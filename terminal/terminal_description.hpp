@@ -1,0 +1,47 @@
+// What the screen's bytes depend on in the terminal at hand, as plain values: whether erased
+// cells take the pen's background, the character set the locale names, and the terminal's
+// line-drawing set. Read once at start-up from the terminal's terminfo description and the
+// locale's variables; the renderer takes the values, so it is tested without a terminal.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace pk {
+
+// The line-drawing set of a VT100, for a description that names none: shifted in and out by
+// designating it into G0, each VT100 character standing for itself.
+inline constexpr std::string_view kVt100EnterLineDrawing = "\x1b(0";
+inline constexpr std::string_view kVt100ExitLineDrawing = "\x1b(B";
+inline constexpr std::string_view kVt100LineDrawingPairs =
+    "``aaffggjjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~";
+
+struct TerminalCapabilities {
+  // Erasing and scrolling fill cells in the pen's background (terminfo `bce`); without it they
+  // take the terminal's own default background.
+  bool backgroundErase = true;
+  // The locale's character set is UTF-8; otherwise only ASCII and the line-drawing set are sent.
+  bool utf8 = true;
+  // Sent once before the line-drawing set is used (`enacs`); often empty.
+  std::string enableLineDrawing;
+  // Shift into and out of the line-drawing set (`smacs`, `rmacs`).
+  std::string enterLineDrawing{kVt100EnterLineDrawing};
+  std::string exitLineDrawing{kVt100ExitLineDrawing};
+  // Pairs of a VT100 line-drawing character and what this terminal is sent for it (`acsc`).
+  std::string lineDrawingPairs{kVt100LineDrawingPairs};
+};
+
+// Whether the locale that these variables name has UTF-8 as its character set: the first of
+// LC_ALL, LC_CTYPE and LANG that is set and not empty names it; none names C, which is ASCII.
+// Decided by the name's codeset part (".UTF-8", ".utf8"), as a name without one is not UTF-8.
+bool localeIsUtf8(const char* lcAll, const char* lcCtype, const char* lang);
+
+// A capability string as it is to be sent: padding ("$<5>", "$<2/>") left out.
+std::string withoutPadding(std::string_view capability);
+
+// The terminal named by TERM, through its terminfo description, and the locale from the
+// environment. An unknown or missing description keeps the defaults above, which are those of
+// the xterm family.
+TerminalCapabilities describeTerminal();
+
+}  // namespace pk
