@@ -68,6 +68,9 @@ LogFile::LogFile(std::string path, Mode mode) : path_(std::move(path)) {
     // Mode 0666 leaves the permissions to the user's umask, as the diary does.
     fd_ = retryInterrupted([&] { return ::open(path_.c_str(), flags | O_CREAT | O_EXCL, 0666); });
     created = fd_ >= 0;
+    // The diary created it meanwhile: open what it made.
+    if (fd_ < 0 && errno == EEXIST)
+      fd_ = retryInterrupted([&] { return ::open(path_.c_str(), flags); });
   }
   if (fd_ < 0) {
     if (errno == ENOENT && mode == Mode::kRead) dataError(path_ + ": no such log file");

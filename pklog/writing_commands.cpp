@@ -69,7 +69,9 @@ int runAdd(const CommandContext& context, const AddRequest& request) {
   LogFile log(context.logPath, LogFile::Mode::kWrite);
   const DayRecord current = decodeRecord(log.readRecord(row.day));
   const DayRecord next = withRow(current, row);
-  const std::string label = dayLabel(row.day, context.rule);
+  // The day is named in the year it was given with.
+  const std::string label =
+      dayLabel(row.day, YearRule{context.rule.thisYear, context.rule.today, request.date.year});
   if (next == current) {
     context.out << label << ": " << recordText(next) << " (unchanged)\n";
     return 0;

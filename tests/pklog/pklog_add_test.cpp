@@ -26,6 +26,9 @@ TEST(PklogAdd, ChangesOnlyTheMeasuresGiven) {
   const RunResult same =
       runPklog(dir.path(), {"--year", "2026", "add", "03-15-1999", "--miles", "&H5"});
   EXPECT_EQ(same.out, "2026-03-15 (day 74): miles 5, time 40, feel 7, weight 158 (unchanged)\n");
+  // An ISO date is named with its own year; the record is the same.
+  const RunResult older = runPklog(dir.path(), {"add", "1999-03-15", "--feel", "7"});
+  EXPECT_EQ(older.out, "1999-03-15 (day 74): miles 5, time 40, feel 7, weight 158 (unchanged)\n");
 }
 
 TEST(PklogAdd, BadValuesChangeNothing) {
