@@ -667,6 +667,35 @@ TEST_P(TrainingLogFaultTest, BecomesItsRunTimeError) {
 INSTANTIATE_TEST_SUITE_P(TrainingLog, TrainingLogFaultTest, testing::ValuesIn(kFaults),
                          [](const testing::TestParamInfo<Fault>& info) { return info.param.name; });
 
+// The calls that only a link makes fail as every other call does, and leave nothing open.
+TEST_F(TrainingLogTest, FailuresOnTheWayThroughALinkBecomeTheirRunTimeErrors) {
+  struct Case {
+    Call call;
+    int errnoValue;
+    Raised raised;
+  };
+  const Case cases[] = {
+      {kLookup, ENOMEM, {7, site::kLogOpen}},
+      {kReadLink, EIO, {72, site::kLogOpen}},
+  };
+  fs::create_symlink("data", kLogFileName);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    const int freeBefore = lowestFreeDescriptor();
+    useFakeCalls(c.call, c.errnoValue, false);
+    EXPECT_EQ(errorOf(openLog), c.raised);
+    EXPECT_FALSE(TrainingLog::isOpen());
+    EXPECT_EQ(lowestFreeDescriptor(), freeBefore);
+    EXPECT_FALSE(fs::exists("data"));
+  }
+  // Interrupted once each, they are repeated, and the link's target is created.
+  useFakeCalls(kNoCall, 0, true);
+  TrainingLog::open();
+  EXPECT_EQ(callCounts[kLookup], 2);
+  EXPECT_EQ(callCounts[kReadLink], 2);
+  EXPECT_TRUE(fs::is_regular_file("data"));
+}
+
 // Replaced between the write and the look at the name: written again into the new file.
 TEST_F(TrainingLogTest, LogReplacedJustAfterTheWriteGetsTheRecordToo) {
   writeLogBytes({});
