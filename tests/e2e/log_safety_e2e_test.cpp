@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <utility>
@@ -148,6 +150,7 @@ TEST(LogSafetyReplaced, TheRecordGoesIntoTheFileTheNamePointsToWhenItIsWritten) 
 
 TEST(LogSafetyCreated, ALogCreatedWhereItsDirectoryCannotBeSyncedWorks) {
   if (geteuid() != 0) GTEST_SKIP() << "another user is needed, and only root can be one";
+  if (std::system("command -v setpriv >/dev/null") != 0) GTEST_SKIP() << "no setpriv to be one";
   struct Case {
     const char* name;
     mode_t mode;
@@ -173,8 +176,10 @@ TEST(LogSafetyCreated, ALogCreatedWhereItsDirectoryCannotBeSyncedWorks) {
     ASSERT_TRUE(s.waitFor(menuPrompt(20), kDefaultTimeout, "menu"));
     ASSERT_TRUE(enterDay(s, kAnswers));
     quitCleanly(s);
-    std::error_code ignored;
-    EXPECT_EQ(fs::file_size(where / "training.log", ignored), 5 * kRecordBytes);
+    std::ifstream in(where / "training.log", std::ios::binary);
+    const std::optional<std::string> log =
+        in ? std::optional(std::string(std::istreambuf_iterator<char>(in), {})) : std::nullopt;
+    EXPECT_TRUE(logIs(log, withEntry()));
   }
 }
 
