@@ -33,7 +33,8 @@ class GlyphTable {
   explicit GlyphTable(const TerminalCapabilities& terminal);
 
   const Glyph& operator[](std::uint8_t code) const { return glyphs_[code]; }
-  // Whether any glyph is drawn in the line-drawing set or in reverse video.
+  // Whether the glyphs are UTF-8; otherwise some are drawn in the line-drawing set, and the full
+  // block in reverse video.
   bool utf8() const { return utf8_; }
   const std::string& enableLineDrawing() const { return enable_; }
   const std::string& enterLineDrawing() const { return enter_; }

@@ -8,11 +8,6 @@
 #include <cctype>
 #include <cstdlib>
 
-// term.h defines every capability as a macro over cur_term (lines, columns, bell ...): only the
-// three functions are used here, so none may leak into the code below.
-#undef lines
-#undef columns
-
 namespace pk {
 
 namespace {

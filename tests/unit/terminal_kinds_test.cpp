@@ -210,6 +210,49 @@ INSTANTIATE_TEST_SUITE_P(Kinds, TerminalKindTest,
                            return name;
                          });
 
+// The emulator's own kinds, which the tests here and end to end rely on: erases and scrolls in
+// the default background without background erase (also when a sequence comes in two pieces),
+// the alternate screen's modes ignored without one, bytes as characters outside UTF-8.
+TEST(EmulatedKinds, EachKindAsItsTerminalsDo) {
+  struct Case {
+    const char* what;
+    std::string_view bytes;
+    int row, column;  // the cell to look at
+    int bceBackground, noBceBackground;
+  };
+  const int blue = 1;
+  const int none = test::kDefaultColor;
+  const Case cases[] = {
+      {"clear", "\x1b[44m\x1b[2J", 10, 10, blue, none},
+      {"line erase", "\x1b[44m\x1b[3;5H\x1b[K", 3, 80, blue, none},
+      {"scroll up", "\x1b[44m\x1b[S", 25, 1, blue, none},
+      {"line feed at the bottom", "\x1b[44m\x1b[25H\n", 25, 40, blue, none},
+      {"insert line", "\x1b[44m\x1b[L", 1, 1, blue, none},
+      {"in pieces", "\x1b[4|4m\x1b|[2|J", 7, 7, blue, none},
+      {"the pen stays after", "\x1b[44m\x1b[2Jx", 1, 1, blue, blue},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const bool erase : {true, false}) {
+      test::VtScreen screen{kRows, kColumns, test::VtKind{erase, true, true}};
+      std::string_view rest = c.bytes;
+      for (std::size_t bar = rest.find('|'); !rest.empty(); bar = rest.find('|')) {
+        screen.feed(rest.substr(0, bar));
+        rest = bar == std::string_view::npos ? "" : rest.substr(bar + 1);
+      }
+      EXPECT_EQ(screen.cell(c.row, c.column).bg, erase ? c.bceBackground : c.noBceBackground);
+    }
+  }
+  for (const bool alternate : {true, false}) {
+    test::VtScreen screen{kRows, kColumns, test::VtKind{true, alternate, true}};
+    screen.feed("\x1b[?1049h\x1b[5;5H\x1b[?1049l");
+    EXPECT_EQ(screen.cursor(), (alternate ? std::pair{1, 1} : std::pair{5, 5}));
+  }
+  test::VtScreen latin{kRows, kColumns, test::VtKind{true, true, false}};
+  latin.feed("\xc3\xa9");
+  EXPECT_EQ(latin.cursor(), (std::pair{1, 3}));
+}
+
 // Without background erase nothing is erased in a colour: a blank black screen is painted, and
 // a scroll paints the rows it brings in.
 TEST(BackgroundErase, WithoutItBlanksArePaintedAndWithItErased) {
