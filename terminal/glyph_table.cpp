@@ -149,11 +149,15 @@ GlyphTable::GlyphTable(const TerminalCapabilities& terminal) : GlyphTable() {
   }
   glyphs_[255] = oneByte(' ', Glyph::Form::Plain);
   glyphs_[219] = oneByte(' ', Glyph::Form::ReverseBlank);  // █
+  // Only a printable ASCII byte is taken from the pairs: outside UTF-8 the locale's character set
+  // is ASCII or one that agrees with it there, and a control byte would act rather than show
+  // (some descriptions map to code page 437's bytes, for terminals that show those).
   const std::string& pairs = terminal.lineDrawingPairs;
+  auto printable = [](char byte) { return byte >= ' ' && byte <= '~'; };
   for (const LineDrawn& drawn : kLineDrawn) {
     Glyph glyph = oneByte(drawn.ascii, Glyph::Form::Plain);
     for (std::size_t i = 0; i + 1 < pairs.size(); i += 2) {
-      if (pairs[i] == drawn.vt100) {
+      if (pairs[i] == drawn.vt100 && printable(pairs[i + 1])) {
         glyph = oneByte(pairs[i + 1], Glyph::Form::LineDrawing);
         break;
       }

@@ -328,13 +328,30 @@ TEST(GlyphTable, ChartGlyphsByKind) {
     EXPECT_EQ(forScreen[c.code].form, c.screenForm);
     EXPECT_EQ(forScreen[c.code].text(), std::string(1, c.screenByte));
   }
+  // A description for terminals that show code page 437's own bytes maps to those and to control
+  // bytes: none is sent, the ASCII forms are.
+  TerminalCapabilities pcAnsi = xterm;
+  pcAnsi.enterLineDrawing = "\x1b[11m";
+  pcAnsi.exitLineDrawing = "\x1b[10m";
+  pcAnsi.lineDrawingPairs =
+      "+\020,\021-\030.\031"
+      "0\333`\004a\261f\370g\361h\260j\331k\277l\332m\300n\305o~p\304q\304r\304"
+      "s_t\303u\264v\301w\302x\263y\363z\362{\343|\330}\234~\376";
+  const GlyphTable forPcAnsi(pcAnsi);
+  EXPECT_EQ(forPcAnsi[196].text(), "-");
+  EXPECT_EQ(forPcAnsi[192].text(), "+");
+  EXPECT_EQ(forPcAnsi[24].text(), "^");
   const GlyphTable utf8;
   for (int code = 0; code < 256; ++code) {
     const auto c = static_cast<std::uint8_t>(code);
     EXPECT_EQ(utf8[c].text(), cp437Utf8(c));
     EXPECT_EQ(utf8[c].form, F::Plain);
-    EXPECT_EQ(forXterm[c].size, 1) << code;
-    EXPECT_LT(static_cast<unsigned char>(forXterm[c].bytes[0]), 128u) << code;
+    for (const GlyphTable* table : {&forXterm, &forScreen, &forPcAnsi}) {
+      ASSERT_EQ((*table)[c].size, 1) << code;
+      EXPECT_GE((*table)[c].bytes[0], ' ') << code;
+      EXPECT_LE((*table)[c].bytes[0], '~') << code;
+    }
+    EXPECT_NE(forPcAnsi[c].form, F::LineDrawing) << code;
   }
 }
 
