@@ -115,6 +115,35 @@ unsigned modifierBits(bool present, std::uint16_t value) {
 
 }  // namespace
 
+std::uint8_t altScan(std::uint8_t byte) {
+  // The PC keyboard's rows: each letter's code follows from its place.
+  constexpr std::string_view kRows[] = {"qwertyuiop[]", "asdfghjkl;'`", "\\zxcvbnm,./"};
+  constexpr std::uint8_t kRowStarts[] = {16, 30, 43};
+  const auto lower = static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte);
+  for (std::size_t row = 0; row < 3; ++row) {
+    const std::size_t at = kRows[row].find(lower);
+    if (at != std::string_view::npos) return static_cast<std::uint8_t>(kRowStarts[row] + at);
+  }
+  if (byte >= '1' && byte <= '9') return static_cast<std::uint8_t>(120 + byte - '1');
+  switch (byte) {
+    case '0':
+      return 129;
+    case '-':
+      return 130;
+    case '=':
+      return 131;
+    case '\b':
+    case 0x7F:
+      return 14;
+    case '\t':
+      return 165;
+    case '\r':
+      return 28;
+    default:
+      return scan::kUnknown;
+  }
+}
+
 std::size_t KeyDecoder::parameterCount() const {
   return anyParameter_ ? separators_ + 1u : 0u;
 }
@@ -182,7 +211,7 @@ void KeyDecoder::ground(std::uint8_t byte, std::deque<KeyPress>& out) {
   afterCarriageReturn_ = false;
   auto startUtf8 = [this](char32_t bits, std::uint8_t left, std::uint8_t low, std::uint8_t high) {
     state_ = State::kUtf8;
-    held_ = 1;
+    held_ = altCharacter_ ? 2 : 1;
     codePoint_ = bits;
     utf8Left_ = left;
     utf8Low_ = low;
@@ -211,6 +240,8 @@ void KeyDecoder::ground(std::uint8_t byte, std::deque<KeyPress>& out) {
   } else {
     out.push_back(kUnknownKey);  // a stray continuation byte, C0, C1 or F5 to FF
   }
+  // Unless a UTF-8 character has begun, the key after ESC is complete.
+  if (state_ != State::kUtf8) altCharacter_ = false;
 }
 
 bool KeyDecoder::escape(std::uint8_t byte, std::deque<KeyPress>& out) {
@@ -219,8 +250,18 @@ bool KeyDecoder::escape(std::uint8_t byte, std::deque<KeyPress>& out) {
     held_ = 2;
     return true;
   }
-  out.push_back(characterKey(kEsc));
+  if (!altKeys_ || byte == kEsc) {
+    out.push_back(characterKey(kEsc));
+    reset();
+    return false;
+  }
   reset();
+  if (byte < 0x80) {
+    out.push_back(extendedKey(altScan(byte)));
+    return true;
+  }
+  // A character of more than one byte: decoded as usual, and then given as one Alt key.
+  altCharacter_ = true;
   return false;
 }
 
@@ -319,7 +360,7 @@ bool KeyDecoder::utf8(std::uint8_t byte, std::deque<KeyPress>& out) {
   if (--utf8Left_ == 0) {
     // Only the upper half: the glyph forms of the control codes must not act as Enter or Esc.
     const std::optional<std::uint8_t> code = cp437FromCodePoint(codePoint_);
-    out.push_back(code && *code >= 0x80 ? characterKey(*code) : kUnknownKey);
+    out.push_back(code && *code >= 0x80 && !altCharacter_ ? characterKey(*code) : kUnknownKey);
     reset();
   }
   return true;
@@ -381,6 +422,7 @@ void KeyDecoder::breakOff(std::deque<KeyPress>& out) {
 
 void KeyDecoder::reset() {
   state_ = State::kGround;
+  altCharacter_ = false;
   held_ = 0;
   params_[0] = params_[1] = 0;
   hasParam_[0] = hasParam_[1] = false;

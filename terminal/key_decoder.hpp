@@ -4,15 +4,20 @@
 // What comes out:
 // - Printable ASCII as itself; CR as Enter 13; BS and DEL both as Backspace 8; Tab 9; the other
 //   control bytes as themselves (Ctrl+letter 1 to 26, ESC aside); NUL as extended kCtrlAt.
-//   In terminal mode LF is character 10. With lineFeedIsEnter (input from a pipe or file) LF is
-//   Enter 13, and CR LF is a single Enter, also when the two arrive in different feeds.
+//   In terminal mode LF is character 10. From a stream (input from a pipe or file) LF is Enter 13,
+//   and CR LF is a single Enter, also when the two arrive in different feeds.
 // - ESC starts an escape sequence only when "[" (CSI) or "O" (SS3) follows. A lone ESC is held
 //   and reported by pendingEscape(); the caller waits a short while (about 25 ms) for more bytes
-//   and otherwise calls flushEscape(), which gives Esc 27. An ESC followed by any other byte is
-//   Esc 27 and that byte decoded afresh: bytes carry no timing, so Alt+x (ESC x) and Esc typed
-//   ahead before x cannot be told apart, and keeping both keys in order is the safe reading.
-//   Likewise ESC "[" or ESC "O" that is flushed, or broken off at once, gives Esc and the "[" or
-//   "O" as characters.
+//   and otherwise calls flushEscape(), which gives Esc 27. So whatever follows ESC before the
+//   flush came with it, in one burst from the terminal:
+//   - In terminal mode ESC and any other byte are one Alt key, an extended key with the PC's code
+//     (see altScan below; kUnknown where the PC had none): a terminal sends Alt+x as ESC x. A
+//     second ESC is no Alt key: Esc, and the second ESC decoded afresh. ESC and a UTF-8
+//     character are one kUnknown key.
+//   - From a stream bytes carry no timing, and no keyboard with an Alt key is behind them: ESC
+//     followed by any other byte is Esc 27 and that byte decoded afresh.
+//   ESC "[" or ESC "O" that is flushed, or broken off at once, gives Esc and the "[" or "O" as
+//   characters.
 // - CSI and SS3 sequences give extended keys (character 0) with the PC scan codes of
 //   console/key_press.hpp: CSI/SS3 A B C D H F (Up Down Right Left Home End), SS3 P Q R S and
 //   CSI P Q R S (F1-F4), CSI n~ with n = 1 Home, 2 Insert, 3 Delete, 4 End, 5 PageUp,
@@ -87,11 +92,19 @@ constexpr std::uint8_t modifiedScan(ModifiedKey key) {
   return static_cast<std::uint8_t>(scan::kModifiedBase + static_cast<std::uint8_t>(key));
 }
 
+// The PC's code for Alt and the key that sends `byte` (an ASCII byte after ESC): the letters in
+// either case (Alt+Q 16 ... Alt+M 50), the digits (Alt+1 120 ... Alt+0 129), "-" 130, "=" 131,
+// the punctuation keys beside the letters, Backspace 14, Tab 165, Enter 28; kUnknown for the
+// rest.
+std::uint8_t altScan(std::uint8_t byte);
+
 class KeyDecoder {
  public:
   static constexpr std::size_t kMaxSequenceBytes = 32;
 
-  explicit KeyDecoder(bool lineFeedIsEnter = false) : lineFeedIsEnter_(lineFeedIsEnter) {}
+  // `fromStream`: the bytes come from a pipe or a file, not from a terminal.
+  explicit KeyDecoder(bool fromStream = false)
+      : lineFeedIsEnter_(fromStream), altKeys_(!fromStream) {}
 
   // Decodes the bytes, appending every key they complete to `out`.
   void feed(std::string_view bytes, std::deque<KeyPress>& out);
@@ -121,7 +134,9 @@ class KeyDecoder {
   std::size_t parameterCount() const;
 
   bool lineFeedIsEnter_;
+  bool altKeys_;
   bool afterCarriageReturn_ = false;
+  bool altCharacter_ = false;  // the UTF-8 character being read came after an ESC: one Alt key
   State state_ = State::kGround;
   std::uint8_t held_ = 0;
   // The escape sequence being read: up to two numeric parameters are kept.

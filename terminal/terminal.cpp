@@ -27,7 +27,7 @@ Terminal::~Terminal() {
 bool Terminal::start() {
   if (started_) return true;
   // A descriptor is a terminal when it has settings: one call says both.
-  inputIsTerminal_ = tcgetattr(in_, &saved_) == 0;
+  inputIsTerminal_ = getTermios(in_, saved_);
   decoder_ = KeyDecoder(!inputIsTerminal_);
   handlers_.emplace(out_, kLeaveUnknownScreen, in_, inputIsTerminal_ ? &saved_ : nullptr);
   if (!handlers_->installed()) {
@@ -37,43 +37,63 @@ bool Terminal::start() {
   }
   started_ = true;
   renderer_.setTerminal(describeTerminal());
-  takeTerminal();
-  // Keys typed before start-up went through the terminal's cooked mode, which turned Enter into
-  // a line feed: in those bytes a line feed is Enter again.
-  int pending = 0;
-  if (inputIsTerminal_ && (saved_.c_iflag & ICRNL) != 0 && ioctl(in_, FIONREAD, &pending) == 0) {
-    typedBeforeStart_ = static_cast<std::size_t>(pending);
-  }
-  // Read once input is raw: when both are the same terminal, that is what output goes through.
-  struct termios output {};
-  if (tcgetattr(out_, &output) == 0) {
-    renderer_.setLineFeedReturns((output.c_oflag & OPOST) != 0 && (output.c_oflag & ONLCR) != 0);
-  }
+  // The settings just read are those in force.
+  takeRawMode(inputIsTerminal_ ? &saved_ : nullptr);
+  readLineFeed();
   readSize();
   return true;
 }
 
 void Terminal::takeTerminal() {
-  takeRawMode();
+  struct termios inForce {};
+  takeRawMode(inputIsTerminal_ && getTermios(in_, inForce) ? &inForce : nullptr);
+  readLineFeed();
   takeFullScreen();
 }
 
-void Terminal::takeRawMode() {
-  if (inputIsTerminal_ && raw_) {
+namespace {
+
+struct termios rawSettings(const struct termios& saved) {
+  struct termios raw = saved;
+  // No break-to-interrupt, no CR/NL translation, no parity strip, no Ctrl-S/Ctrl-Q flow control:
+  // every key reaches the program as typed.
+  raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | ISTRIP | IXON);
+  // The program places every character itself.
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  raw.c_cflag |= CS8;
+  // No echo, no line buffering, no Ctrl-V. ISIG stays for the break key (Ctrl-C) and suspend
+  // (Ctrl-Z); Ctrl-\ is an ordinary key, as every other control key is.
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);
+  raw.c_cc[VQUIT] = _POSIX_VDISABLE;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  return raw;
+}
+
+}  // namespace
+
+void Terminal::takeRawMode(const struct termios* inForce) {
+  if (!inputIsTerminal_) return;
+  if (raw_) {
     raw_->takeAgain();
-  } else if (inputIsTerminal_) {
-    struct termios raw = saved_;
-    // No break-to-interrupt, no CR/NL translation, no parity strip, no Ctrl-S/Ctrl-Q flow control:
-    // every key reaches the program as typed.
-    raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | ISTRIP | IXON);
-    // The program places every character itself.
-    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-    raw.c_cflag |= CS8;
-    // No echo, no line buffering, no Ctrl-V; ISIG stays, so Ctrl-C, Ctrl-\ and Ctrl-Z are signals.
-    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    raw_.emplace(in_, raw, saved_);
+  } else {
+    raw_.emplace(in_, rawSettings(saved_), saved_);
+  }
+  // Keys queued until now arrived under the settings that were in force: under ICRNL (cooked, as
+  // before start-up or while the terminal was handed back) Enter came as a line feed.
+  int pending = 0;
+  if (inForce != nullptr && (inForce->c_iflag & ICRNL) != 0 &&
+      ioctl(in_, FIONREAD, &pending) == 0) {
+    cookedBytes_ = static_cast<std::size_t>(std::max(pending, 0));
+  }
+}
+
+void Terminal::readLineFeed() {
+  // From the settings in force once input is raw (when both are the same terminal, that is what
+  // output goes through), not from those asked for: a change can be refused or interrupted.
+  struct termios output {};
+  if (getTermios(out_, output)) {
+    renderer_.setLineFeedReturns((output.c_oflag & OPOST) != 0 && (output.c_oflag & ONLCR) != 0);
   }
 }
 
@@ -258,13 +278,37 @@ void Terminal::send(std::string_view bytes) {
   }
 }
 
-bool Terminal::handleSignals(ConsoleIo::FetchResult& result) {
+void Terminal::decode(char* bytes, std::size_t length, std::deque<KeyPress>& queue) {
+  for (std::size_t i = 0; i < length && cookedBytes_ > 0; ++i) {
+    --cookedBytes_;
+    if (bytes[i] == '\n') bytes[i] = '\r';
+  }
+  decoder_.feed(std::string_view(bytes, length), queue);
+}
+
+void Terminal::readAvailable(std::deque<KeyPress>& queue) {
+  for (;;) {
+    struct pollfd ready {
+      in_, POLLIN, 0
+    };
+    if (poll(&ready, 1, 0) <= 0 || (ready.revents & POLLIN) == 0) return;
+    char buffer[4096];
+    const ssize_t count = read(in_, buffer, sizeof buffer);
+    if (count <= 0) return;
+    decode(buffer, static_cast<std::size_t>(count), queue);
+  }
+}
+
+bool Terminal::handleSignals(ConsoleIo::FetchResult& result, std::deque<KeyPress>& queue) {
   const SignalEvents events = takeSignalEvents();
   if (events.terminate != 0) {
     result = {ConsoleIo::Fetch::Signal, events.terminate};
     return true;
   }
   if (events.suspend) {
+    // Keys that came before the suspend are read now, as they were typed: whatever waits once
+    // the terminal is back arrived under the settings in force meanwhile.
+    readAvailable(queue);
     releaseTerminal();
     suspendSelf();
     takeSignalEvents();  // the SIGCONT that woke us is handled right here
@@ -295,7 +339,7 @@ ConsoleIo::FetchResult Terminal::fetchKeys(void* context, std::deque<KeyPress>& 
     self->flush();
     if (self->endOfInput_ || self->outputDead_) {
       // A terminal that went away is often followed by its SIGHUP: that cause comes first.
-      if (self->handleSignals(result) || result.outcome == ConsoleIo::Fetch::Signal) {
+      if (self->handleSignals(result, queue) || result.outcome == ConsoleIo::Fetch::Signal) {
         return result;
       }
       self->endOfInput_ = true;
@@ -311,7 +355,7 @@ ConsoleIo::FetchResult Terminal::fetchKeys(void* context, std::deque<KeyPress>& 
       continue;
     }
     if (ready < 0 || (fds[1].revents & POLLIN) != 0) {
-      if (self->handleSignals(result)) return result;
+      if (self->handleSignals(result, queue)) return result;
       if (result.outcome == ConsoleIo::Fetch::Signal) return result;
     }
     if (ready > 0 && (fds[0].revents & POLLNVAL) != 0) {
@@ -323,12 +367,7 @@ ConsoleIo::FetchResult Terminal::fetchKeys(void* context, std::deque<KeyPress>& 
       char buffer[4096];
       const ssize_t count = read(self->in_, buffer, sizeof buffer);
       if (count > 0) {
-        const auto length = static_cast<std::size_t>(count);
-        for (std::size_t i = 0; i < length && self->typedBeforeStart_ > 0; ++i) {
-          --self->typedBeforeStart_;
-          if (buffer[i] == '\n') buffer[i] = '\r';
-        }
-        self->decoder_.feed(std::string_view(buffer, length), queue);
+        self->decode(buffer, static_cast<std::size_t>(count), queue);
       } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
         // End of input or a hung-up terminal: what was typed before still counts.
         self->decoder_.flushEscape(queue);

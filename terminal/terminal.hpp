@@ -55,11 +55,15 @@ class Terminal {
 
   static void queue(void* context, std::string_view bytes);
   void takeTerminal();  // raw mode and, once in text mode, the full screen
-  void takeRawMode();
+  // Raw mode; `inForce`: the input's settings until now, null when unknown.
+  void takeRawMode(const struct termios* inForce);
+  void readLineFeed();
   void takeFullScreen();
   void flush();  // sends the frame that waits
   void releaseTerminal();
-  bool handleSignals(ConsoleIo::FetchResult& result);
+  bool handleSignals(ConsoleIo::FetchResult& result, std::deque<KeyPress>& queue);
+  void decode(char* bytes, std::size_t length, std::deque<KeyPress>& queue);
+  void readAvailable(std::deque<KeyPress>& queue);
   void repaint();
   void show(TextConsole& console);
   std::string smallTerminalNotice() const;
@@ -78,7 +82,9 @@ class Terminal {
   std::string noticeShown_;  // the notice on the terminal now, if any
   int rows_ = 25;
   int columns_ = 80;
-  std::size_t typedBeforeStart_ = 0;
+  // Bytes at the front of the input that arrived while Enter became a line feed (ICRNL): before
+  // start-up, or while the terminal was handed back; in them a line feed is Enter again.
+  std::size_t cookedBytes_ = 0;
   struct termios saved_ {};
   KeyDecoder decoder_;
   Renderer renderer_;

@@ -4,7 +4,25 @@
 #include "terminal/renderer.hpp"
 #include "terminal/signals.hpp"
 
+#include <cerrno>
+
 namespace pk {
+
+bool getTermios(int fd, struct termios& settings) {
+  int result;
+  do {
+    result = tcgetattr(fd, &settings);
+  } while (result != 0 && errno == EINTR);
+  return result == 0;
+}
+
+bool setTermios(int fd, const struct termios& settings) {
+  int result;
+  do {
+    result = tcsetattr(fd, TCSANOW, &settings);
+  } while (result != 0 && errno == EINTR);
+  return result == 0;
+}
 
 SignalHandlers::SignalHandlers(int outputFd, std::string_view restoreBytes, int inputFd,
                                const struct termios* savedTermios)
@@ -20,12 +38,15 @@ RawMode::RawMode(int fd, const struct termios& raw, const struct termios& saved)
 }
 
 RawMode::~RawMode() {
-  if (taken_) tcsetattr(fd_, TCSANOW, &saved_);
+  // Nothing more can be done when the terminal refuses its own settings back.
+  if (taken_) {
+    [[maybe_unused]] const bool ignored = setTermios(fd_, saved_);
+  }
 }
 
 void RawMode::takeAgain() {
   // TCSANOW, not TCSAFLUSH: keys typed before stay queued.
-  if (tcsetattr(fd_, TCSANOW, &raw_) == 0) taken_ = true;
+  if (setTermios(fd_, raw_)) taken_ = true;
 }
 
 FullScreen::FullScreen(std::string& frame, Send send, void* context)

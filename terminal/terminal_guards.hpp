@@ -10,6 +10,11 @@
 
 namespace pk {
 
+// tcgetattr and tcsetattr (TCSANOW), repeated when a signal interrupted them: in a background
+// job the first change stops the program for SIGTTOU, and `fg` continues it with EINTR.
+[[nodiscard]] bool getTermios(int fd, struct termios& settings);
+[[nodiscard]] bool setTermios(int fd, const struct termios& settings);
+
 // The recording signal handlers and their self-pipe (terminal/signals.hpp). Undone: the default
 // actions back.
 class SignalHandlers {

@@ -28,7 +28,6 @@ using namespace std::chrono_literals;
 
 constexpr std::string_view kChartAxis = "JULIAN DAY";
 constexpr std::string_view kCtrlZ = "\x1a";
-constexpr std::string_view kCtrlBackslash = "\x1c";
 
 // The program started by a shell command that prepares its standard streams or limits; the command
 // ends with `exec "$0"`, so the pid and the exit status are the program's own.
@@ -93,15 +92,14 @@ std::string entryKeys(std::string_view date, int miles, int time, int feel, int 
 // Signals that end the program.
 
 TEST(CitizenSignals, TerminatingSignalsEndThroughTheEndProcedureAndKeepTheirCause) {
+  // Sent by kill: Ctrl-\ on the terminal is an ordinary key (keys_handover_e2e_test.cpp).
   struct Case {
     const char* name;
     int signal;
-    bool typed;  // sent by its key on the terminal rather than by kill
   } cases[] = {
-      {"SIGTERM", SIGTERM, false},
-      {"SIGHUP", SIGHUP, false},
-      {"SIGQUIT", SIGQUIT, false},
-      {"Ctrl-\\", SIGQUIT, true},
+      {"SIGTERM", SIGTERM},
+      {"SIGHUP", SIGHUP},
+      {"SIGQUIT", SIGQUIT},
   };
   for (const Case& c : cases) {
     // Once while a line is being typed, once at the chart's key wait with the log open.
@@ -119,11 +117,7 @@ TEST(CitizenSignals, TerminatingSignalsEndThroughTheEndProcedureAndKeepTheirCaus
         s.type("ab");
         ASSERT_TRUE(s.waitFor(fullMenu("ab"), kDefaultTimeout, "typed"));
       }
-      if (c.typed) {
-        s.type(kCtrlBackslash);
-      } else {
-        s.kill(c.signal);
-      }
+      s.kill(c.signal);
       EXPECT_EQ(s.waitExit(), killedBy(c.signal));
       EXPECT_TRUE(handedBack(s));
       EXPECT_EQ(s.stderrText(), "") << "no report";
@@ -196,7 +190,8 @@ TEST(CitizenSuspend, CtrlZStopsLikeAJobAndContinuingRepaintsTheScreen) {
   ASSERT_TRUE(s.waitFor(fullMenu("abc"), kDefaultTimeout, "typed after resume"));
 
   // At the chart's key wait the cursor stays hidden.
-  s.type("\x1b");  // Esc erases the answer
+  s.type(kEscape);  // Esc erases the answer; what follows within its wait would be Alt+key
+  ASSERT_TRUE(s.waitFor(fullMenu(), kDefaultTimeout, "answer erased"));
   s.typeLine("w");
   ASSERT_TRUE(s.waitForText("What is the end date for the period (def=today)? "));
   s.typeLine("2/10");
@@ -236,7 +231,9 @@ TEST(CitizenSuspend, ContinuedAfterAStopItCouldNotSeeItTakesTheTerminalBack) {
   ASSERT_TRUE(s.waitFor(fullMenu("xy"), kDefaultTimeout, "repainted menu"));
   EXPECT_FALSE(s.screenContains("stray")) << s.dump();
   EXPECT_TRUE(isRaw(s.termiosNow())) << "the settings are the program's again";
-  s.type("\x1bq\r");
+  s.type(kEscape);
+  ASSERT_TRUE(s.waitFor(fullMenu(), kDefaultTimeout, "answer erased"));
+  s.type("q\r");
   EXPECT_EQ(s.waitExit(), exitedWith(0));
   EXPECT_TRUE(handedBack(s));
 }
@@ -373,7 +370,9 @@ TEST(CitizenOutput, WritesSurviveInterruptionsAndPartialWrites) {
   }
   ASSERT_TRUE(s.waitFor(fullMenu(typed), 2 * kDefaultTimeout, "menu after the flood"));
   // The same at a chart, whose repaints are larger: the buffer fills within a few dozen.
-  s.type("\x1bm\r\r");
+  s.type(kEscape);
+  ASSERT_TRUE(s.waitFor(fullMenu(), kDefaultTimeout, "answer erased"));
+  s.type("m\r\r");
   ASSERT_TRUE(s.waitFor(chartShown(), kDefaultTimeout, "chart"));
   const std::vector<std::string> chart = rowsOf(s);
   for (int i = 0; i < 200; ++i) {
@@ -616,7 +615,10 @@ TEST(CitizenResources, WaitingAtAPromptOrAtTheChartCostsNoCpuTime) {
   PtySession chart(inDirectory(dir));
   ASSERT_TRUE(prompt.waitFor(fullMenu(), kDefaultTimeout, "menu"));
   // A lone Esc on the way: its short wait must end.
-  prompt.type("ab\x1b");
+  prompt.type("ab");
+  ASSERT_TRUE(prompt.waitFor(fullMenu("ab"), kDefaultTimeout, "typed"));
+  prompt.type(kEscape);
+  ASSERT_TRUE(prompt.waitFor(fullMenu(), kDefaultTimeout, "answer erased"));
   prompt.type("cd");
   ASSERT_TRUE(prompt.waitFor(fullMenu("cd"), kDefaultTimeout, "typed"));
   ASSERT_TRUE(chart.waitFor(fullMenu(), kDefaultTimeout, "menu"));

@@ -669,6 +669,12 @@ void PtySession::writeToTerminal(std::string_view bytes) {
   pump(Millis{0});
 }
 
+std::size_t PtySession::inputQueued() const {
+  int queued = 0;
+  if (slaveFd_ < 0 || ::ioctl(slaveFd_, FIONREAD, &queued) != 0) return 0;
+  return static_cast<std::size_t>(queued);
+}
+
 void PtySession::setTermios(const struct termios& settings) {
   if (slaveFd_ < 0 || ::tcsetattr(slaveFd_, TCSANOW, &settings) != 0) {
     ADD_FAILURE() << "tcsetattr failed: " << std::strerror(errno);

@@ -164,6 +164,8 @@ class PtySession {
   // Input: bytes written to the pty as typed keys.
   void type(std::string_view bytes);
   void typeLine(std::string_view text);  // the text, then Enter
+  // Bytes typed that the program has not read yet.
+  std::size_t inputQueued() const;
 
   // Faults of the terminal itself.
   // The window changes size, as when the user drags it: the screen is resized first, then the

@@ -70,10 +70,22 @@ const std::vector<Case>& cases() {
       // Esc and what follows it.
       {"lone esc", "\x1b", {kEscKey}},
       {"two escs", "\x1b\x1b", {kEscKey, kEscKey}},
-      {"esc then letter", "\x1bx", {kEscKey, ch('x')}},
-      {"esc then backspace", "\x1b\x7f", {kEscKey, ch(8)}},
       {"esc then sequence", "\x1b\x1b[D", {kEscKey, ext(scan::kLeft)}},
-      {"esc then utf-8", "\x1b\xc3\xa9", {kEscKey, ch(130)}},
+      // Alt+key: ESC and the key in one burst (before the wait ends) are one extended key.
+      {"alt letters, either case", "\033x\033Q\033m\033a", {ext(45), ext(16), ext(50), ext(30)}},
+      {"alt digits", "\0331\0330\033-\033=", {ext(120), ext(129), ext(130), ext(131)}},
+      {"alt punctuation", "\x1b;\x1b\\\x1b/\x1b]", {ext(39), ext(43), ext(53), ext(27)}},
+      {"alt enter, tab, backspace", "\x1b\r\x1b\t\x1b\x7f", {ext(28), ext(165), ext(14)}},
+      {"alt with no pc code", "\x1b \x1b!\x1b\n", {kUnknownKey, kUnknownKey, kUnknownKey}},
+      {"alt utf-8 character", "\033\303\251a", {kUnknownKey, ch('a')}},
+      {"alt broken utf-8", "\033\303a", {kUnknownKey, ch('a')}},
+      {"alt stray byte", "\033\200a", {kUnknownKey, ch('a')}},
+      {"text around alt", "ab\x1bxc", {ch('a'), ch('b'), ext(45), ch('c')}},
+      // From a stream there is no Alt: Esc, then the byte as itself.
+      {"stream: esc then letter", "\x1bx", {kEscKey, ch('x')}, true},
+      {"stream: esc then backspace", "\x1b\x7f", {kEscKey, ch(8)}, true},
+      {"stream: esc then utf-8", "\x1b\xc3\xa9", {kEscKey, ch(130)}, true},
+      {"stream: esc then enter", "\x1b\r", {kEscKey, ch(13)}, true},
       {"introducer alone", "\x1b[", {kEscKey, ch('[')}},
       {"ss3 introducer alone", "\x1bO", {kEscKey, ch('O')}},
       {"introducer broken off at once", "\x1b[\r", {kEscKey, ch('['), ch(13)}},
@@ -251,6 +263,12 @@ TEST(KeyDecoderTest, FlushAfterTheWaitEndsTheEscape) {
   EXPECT_FALSE(decoder.pendingEscape());
   decoder.feed("[D", out);
   EXPECT_EQ(keysOf(out), (Keys{ch('a'), ch('b'), kEscKey, ch('['), ch('D')}));
+  // Esc and a letter typed after the wait are two keys, not Alt and the letter.
+  out.clear();
+  decoder.feed("\x1b", out);
+  decoder.flushEscape(out);
+  decoder.feed("x", out);
+  EXPECT_EQ(keysOf(out), (Keys{kEscKey, ch('x')}));
 }
 
 TEST(KeyDecoderTest, PipeModeSwallowsLineFeedAfterCarriageReturnAcrossFeeds) {
