@@ -127,52 +127,58 @@ TEST(KeysHandover, StartedInTheBackgroundAndBroughtToTheForegroundTheScreenIsWho
 // line feed, and it must still end the answer. Held at the hand-over: the program is stopped while
 // the key arrives, every time.
 
-TEST(KeysHandover, EnterTypedWhileTheTerminalIsHandedBackEndsTheAnswer) {
-  enum class Way { CtrlZ, Sigtstp, Sigstop };
-  struct Case {
-    const char* name;
-    Way way;
-  } cases[] = {
-      {"Ctrl-Z", Way::CtrlZ},
-      {"SIGTSTP from elsewhere", Way::Sigtstp},
-      // A stop it cannot see, while a shell puts back its own settings.
-      {"SIGSTOP and the shell's settings", Way::Sigstop},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TempDir dir;
-    StartOptions options = inDirectory(dir);
-    options.asJob = true;
-    PtySession s(options);
-    ASSERT_TRUE(s.waitFor(fullMenu(), kDefaultTimeout, "menu"));
-    ASSERT_TRUE(answerDialogue(s, "e", {}));
-    ASSERT_TRUE(s.waitFor(atQuestion(0), kDefaultTimeout, "date question"));
-    s.type("1/25");
-    ASSERT_TRUE(s.waitForText(std::string(kQuestions[0]) + "? 1/25"));
-    switch (c.way) {
-      case Way::CtrlZ:
-        s.type(kCtrlZ);
-        break;
-      case Way::Sigtstp:
-        s.kill(SIGTSTP);
-        break;
-      case Way::Sigstop:
-        s.kill(SIGSTOP);
-        break;
-    }
-    ASSERT_TRUE(s.waitFor(stateIs('T'), kDefaultTimeout, "stopped"));
-    if (c.way == Way::Sigstop) s.setTermios(s.termiosAtStart());
-    EXPECT_FALSE(isRaw(s.termiosNow())) << "the terminal is cooked while the key arrives";
-    s.type(kEnter);
-    s.kill(SIGCONT);
-    ASSERT_TRUE(s.waitFor(atQuestion(1), kDefaultTimeout, "the date answered"));
-    for (std::string answer : {"5", "45", "7", "160"}) {
-      s.typeLine(answer);
-    }
-    ASSERT_TRUE(s.waitFor(menuPrompt(22), kDefaultTimeout, "menu after the entry"));
-    quitCleanly(s);
-    EXPECT_TRUE(logIs(dir.readFile(kLogName), withDay("", 25, {5, 160, 45, 7})));
+enum class HandOver { CtrlZ, Sigtstp, Sigstop };
+
+// The date typed, the terminal handed over, Enter typed while it is cooked, the program continued:
+// the date is answered and the whole entry lands on its own day.
+void enterAcrossTheHandOver(HandOver way) {
+  TempDir dir;
+  StartOptions options = inDirectory(dir);
+  options.asJob = true;
+  PtySession s(options);
+  ASSERT_TRUE(s.waitFor(fullMenu(), kDefaultTimeout, "menu"));
+  ASSERT_TRUE(answerDialogue(s, "e", {}));
+  ASSERT_TRUE(s.waitFor(atQuestion(0), kDefaultTimeout, "date question"));
+  s.type("1/25");
+  ASSERT_TRUE(s.waitForText(std::string(kQuestions[0]) + "? 1/25"));
+  switch (way) {
+    case HandOver::CtrlZ:
+      s.type(kCtrlZ);
+      break;
+    case HandOver::Sigtstp:
+      s.kill(SIGTSTP);
+      break;
+    case HandOver::Sigstop:
+      s.kill(SIGSTOP);
+      break;
   }
+  ASSERT_TRUE(s.waitFor(stateIs('T'), kDefaultTimeout, "stopped"));
+  // A stop the program cannot see: a shell puts back its own settings meanwhile.
+  if (way == HandOver::Sigstop) s.setTermios(s.termiosAtStart());
+  EXPECT_FALSE(isRaw(s.termiosNow())) << "the terminal is cooked while the key arrives";
+  s.type(kEnter);
+  s.kill(SIGCONT);
+  ASSERT_TRUE(s.waitFor(atQuestion(1), kDefaultTimeout, "the date answered"));
+  for (std::string answer : {"5", "45", "7", "160"}) {
+    s.typeLine(answer);
+  }
+  ASSERT_TRUE(s.waitFor(menuPrompt(22), kDefaultTimeout, "menu after the entry"));
+  quitCleanly(s);
+  EXPECT_TRUE(logIs(dir.readFile(kLogName), withDay("", 25, {5, 160, 45, 7})));
+}
+
+// Suspended by the program itself (which valgrind does not carry out).
+TEST(KeysHandover, EnterTypedWhileSuspendedEndsTheAnswer) {
+  for (const auto& [name, way] : {std::pair{"Ctrl-Z", HandOver::CtrlZ},
+                                  std::pair{"SIGTSTP from elsewhere", HandOver::Sigtstp}}) {
+    SCOPED_TRACE(name);
+    enterAcrossTheHandOver(way);
+    if (HasFatalFailure()) return;
+  }
+}
+
+TEST(KeysHandover, EnterTypedWhileStoppedEndsTheAnswer) {
+  enterAcrossTheHandOver(HandOver::Sigstop);
 }
 
 // ---------------------------------------------------------------------------------------------
