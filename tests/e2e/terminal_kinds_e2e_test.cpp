@@ -256,6 +256,24 @@ TEST(TerminalWithoutAlternateScreen, EveryWayOutThatKeepsTheScreenEndsOnTheLastR
   }
 }
 
+// With an alternate screen the program's screen goes with it, and the report repeated on stderr is
+// what the shell's screen shows, at the cursor as it was before the program.
+TEST(TerminalWithAlternateScreen, TheReportIsReadableOnTheShellsScreen) {
+  TempDir dir;
+  StartOptions options = onTerminal(dir, "xterm-256color", "", kXterm);
+  options.program = "/bin/bash";
+  options.args = {"-c", "exec 2>&1; exec \"$0\"", PACEKEEPER_BINARY};
+  PtySession s(options);
+  ASSERT_TRUE(s.waitFor(shows(20, kMenuPrompt), kDefaultTimeout, "menu"));
+  s.type("e\r1/5\r40000\r");
+  EXPECT_EQ(s.waitExit(), exitedWith(kStatusRunTimeError));
+  EXPECT_TRUE(rowShows(s, 1, "Error 6  at pgm-ctr: 201 ")) << s.dump();
+  for (int row = 2; row <= 25; ++row)
+    EXPECT_TRUE(rowShows(s, row, "")) << s.dump();
+  EXPECT_EQ(s.cursor(), (std::pair{2, 1}));
+  EXPECT_TRUE(handedBack(s)) << s.dump();
+}
+
 // Suspended, the program leaves its screen above the cursor on the last row; continued, it
 // paints the whole screen again.
 TEST(TerminalWithoutAlternateScreen, SuspendedTheScreenStaysAboveTheCursor) {
