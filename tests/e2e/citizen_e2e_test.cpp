@@ -29,15 +29,6 @@ using namespace std::chrono_literals;
 constexpr std::string_view kChartAxis = "JULIAN DAY";
 constexpr std::string_view kCtrlZ = "\x1a";
 
-// The program started by a shell command that prepares its standard streams or limits; the command
-// ends with `exec "$0"`, so the pid and the exit status are the program's own.
-StartOptions throughShell(const TempDir& dir, const std::string& preparation) {
-  StartOptions options = inDirectory(dir);
-  options.program = "/bin/bash";
-  options.args = {"-c", preparation + "; exec \"$0\"", PACEKEEPER_BINARY};
-  return options;
-}
-
 // The program's 25 rows as the terminal shows them.
 std::vector<std::string> rowsOf(const PtySession& s) {
   std::vector<std::string> rows;

@@ -20,15 +20,6 @@
 namespace pk::test {
 namespace {
 
-// The program started by bash after `preparation`, which limits it or redirects its streams;
-// "exec" keeps its pid and exit status its own.
-StartOptions throughShell(const TempDir& dir, const std::string& preparation) {
-  StartOptions options = inDirectory(dir);
-  options.program = "/bin/bash";
-  options.args = {"-c", preparation + "; exec \"$0\"", PACEKEEPER_BINARY};
-  return options;
-}
-
 TEST(FailingRunOutput, OutputThatCannotBeShownEndsWithAMessageAndStatus1) {
   TempDir dir;
   StartOptions options = throughShell(dir, "exec >/dev/full");

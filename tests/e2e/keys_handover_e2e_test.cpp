@@ -66,15 +66,6 @@ bool isRaw(const struct termios& t) {
   return ::testing::AssertionFailure() << "the program never read its input\n" << s.dump();
 }
 
-// The program started by a shell command that prepares its limits; the command ends with
-// `exec "$0"`, so the pid and the exit status are the program's own.
-StartOptions throughShell(const TempDir& dir, const std::string& preparation) {
-  StartOptions options = inDirectory(dir);
-  options.program = "/bin/bash";
-  options.args = {"-c", preparation + "; exec \"$0\"", PACEKEEPER_BINARY};
-  return options;
-}
-
 // ---------------------------------------------------------------------------------------------
 // No signal handling, no terminal.
 

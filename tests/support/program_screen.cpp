@@ -29,6 +29,13 @@ StartOptions inDirectory(const TempDir& dir) {
   return options;
 }
 
+StartOptions throughShell(const TempDir& dir, const std::string& preparation) {
+  StartOptions options = inDirectory(dir);
+  options.program = "/bin/bash";
+  options.args = {"-c", preparation + "; exec \"$0\"", PACEKEEPER_BINARY};
+  return options;
+}
+
 ScreenCheck menuPrompt(int row, std::string_view typed) {
   const std::string expected = std::string(kMenuPrompt) + std::string(typed);
   return [row, expected](const PtySession& s) {

@@ -33,6 +33,9 @@ bool rowShows(const PtySession& s, int row, std::string_view text);
 
 // The program, started in the given directory (where its training.log lives).
 StartOptions inDirectory(const TempDir& dir);
+// The program started in the directory by bash after `preparation`, a command that limits it or
+// redirects its streams; `exec "$0"` then keeps its pid and exit status the program's own.
+StartOptions throughShell(const TempDir& dir, const std::string& preparation);
 
 // The menu prompt on `row` with `typed` after it and nothing else on the row, on the alternate
 // screen, the cursor visible just behind it.

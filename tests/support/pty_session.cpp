@@ -338,17 +338,9 @@ void PtySession::start(const StartOptions& options) {
     childFails(report[1], 2);
   }
 
-  ::close(errPipe[1]);
   ::close(gate[0]);
   ::close(report[1]);
-  stderrFd_ = errPipe[0];
-  ::fcntl(stderrFd_, F_SETFL, ::fcntl(stderrFd_, F_GETFL) | O_NONBLOCK);
-  if (inPipe[0] >= 0) {
-    ::close(inPipe[0]);
-    stdinFd_ = inPipe[1];
-    ::fcntl(stdinFd_, F_SETFL, ::fcntl(stdinFd_, F_GETFL) | O_NONBLOCK);
-    stdinPending_ = *options.stdinText;
-  }
+  keepPipes(options, errPipe, inPipe);
   // -1 on an old kernel: the exit is then polled in ticks.
   pidFd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
 
@@ -377,6 +369,20 @@ void PtySession::start(const StartOptions& options) {
     fail(std::string(failure.stage == 1   ? "chdir " + options.workDir
                      : failure.stage == 3 ? std::string("fork")
                                           : "exec " + options.program));
+  }
+}
+
+// The program started: the harness keeps its ends of the stderr pipe and of the stdin pipe.
+void PtySession::keepPipes(const StartOptions& options, const int (&errPipe)[2],
+                           const int (&inPipe)[2]) {
+  ::close(errPipe[1]);
+  stderrFd_ = errPipe[0];
+  ::fcntl(stderrFd_, F_SETFL, ::fcntl(stderrFd_, F_GETFL) | O_NONBLOCK);
+  if (inPipe[0] >= 0) {
+    ::close(inPipe[0]);
+    stdinFd_ = inPipe[1];
+    ::fcntl(stdinFd_, F_SETFL, ::fcntl(stdinFd_, F_GETFL) | O_NONBLOCK);
+    stdinPending_ = *options.stdinText;
   }
 }
 
@@ -426,15 +432,7 @@ void PtySession::spawn(const StartOptions& options, std::vector<char*>& argv,
   const int error = ::posix_spawn(&pid_, argv[0], &actions, &attributes, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
-  ::close(errPipe[1]);
-  stderrFd_ = errPipe[0];
-  ::fcntl(stderrFd_, F_SETFL, ::fcntl(stderrFd_, F_GETFL) | O_NONBLOCK);
-  if (inPipe[0] >= 0) {
-    ::close(inPipe[0]);
-    stdinFd_ = inPipe[1];
-    ::fcntl(stdinFd_, F_SETFL, ::fcntl(stdinFd_, F_GETFL) | O_NONBLOCK);
-    stdinPending_ = *options.stdinText;
-  }
+  keepPipes(options, errPipe, inPipe);
   if (error != 0) {
     pid_ = -1;
     errno = error;

@@ -202,6 +202,7 @@ class PtySession {
 
  private:
   void start(const StartOptions& options);
+  void keepPipes(const StartOptions& options, const int (&errPipe)[2], const int (&inPipe)[2]);
   void spawn(const StartOptions& options, std::vector<char*>& argv, std::vector<char*>& envp,
              const int (&errPipe)[2], const int (&inPipe)[2]);
   void release();
