@@ -3,6 +3,9 @@
 // the VT100 arrows, or the nearest ASCII character; '?' where there is none.
 #include "terminal/glyph_table.hpp"
 
+#include <deque>
+#include <utility>
+
 #include "terminal/cp437.hpp"
 
 namespace pk {
@@ -169,6 +172,15 @@ GlyphTable::GlyphTable(const TerminalCapabilities& terminal) : GlyphTable() {
 const GlyphTable& utf8Glyphs() {
   static const GlyphTable table;
   return table;
+}
+
+const GlyphTable& glyphsFor(const TerminalCapabilities& terminal) {
+  if (terminal.utf8) return utf8Glyphs();
+  static std::deque<std::pair<TerminalCapabilities, GlyphTable>> tables;  // stable addresses
+  for (const auto& [kind, table] : tables) {
+    if (kind == terminal) return table;
+  }
+  return tables.emplace_back(terminal, GlyphTable(terminal)).second;
 }
 
 }  // namespace pk

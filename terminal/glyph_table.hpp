@@ -50,5 +50,8 @@ class GlyphTable {
 
 // The UTF-8 table, shared by every view that was given none.
 const GlyphTable& utf8Glyphs();
+// The table for this terminal, kept for the whole run: one per kind of terminal met (a run meets
+// one), so that views and renderers refer to it freely however they are copied.
+const GlyphTable& glyphsFor(const TerminalCapabilities& terminal);
 
 }  // namespace pk

@@ -57,7 +57,7 @@ void Renderer::invalidate() {
 }
 
 void Renderer::setTerminal(const TerminalCapabilities& terminal) {
-  glyphs_ = std::make_shared<const GlyphTable>(terminal);
+  glyphs_ = &glyphsFor(terminal);
   backgroundErase_ = terminal.backgroundErase;
   view_.setTerminal(*glyphs_, backgroundErase_);
   invalidate();
@@ -88,7 +88,7 @@ void Renderer::render(const TextConsole& model, int scrolls, std::string& out) {
     // cursor), clear, and paint.
     view_.forget();
     view_.resetRegion(out);
-    if (glyphs_ && !glyphs_->utf8()) {
+    if (!glyphs_->utf8()) {
       // The line-drawing set made ready, and the ordinary one in use, whatever came before.
       out += glyphs_->enableLineDrawing();
       out += glyphs_->exitLineDrawing();
@@ -121,8 +121,8 @@ void Renderer::render(const TextConsole& model, int scrolls, std::string& out) {
       plainBytes_.swap(otherBytes_);
     }
     // Clearing first can win only when the glyphs alone cost less than the plain diff.
-    if (plainBytes_.size() > 3 && !glyphsReach(target, glyphs_ ? *glyphs_ : utf8Glyphs(),
-                                               backgroundErase_, plainBytes_.size())) {
+    if (plainBytes_.size() > 3 &&
+        !glyphsReach(target, *glyphs_, backgroundErase_, plainBytes_.size())) {
       candidate_.sameTerminalAs(view_);
       candidate_.setHead(before);
       otherBytes_.clear();

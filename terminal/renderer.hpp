@@ -4,7 +4,6 @@
 // terminals (background erase, character set, line-drawing set) comes in as plain values.
 #pragma once
 
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -42,7 +41,7 @@ class Renderer {
   void leave(std::string& out);
 
  private:
-  std::shared_ptr<const GlyphTable> glyphs_;  // shared by copies; none: UTF-8
+  const GlyphTable* glyphs_ = &utf8Glyphs();
   bool backgroundErase_ = true;
   TerminalView view_;
   // Scratch for the frames that are weighed against each other, kept so that a frame neither

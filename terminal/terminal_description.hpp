@@ -29,6 +29,7 @@ struct TerminalCapabilities {
   std::string exitLineDrawing{kVt100ExitLineDrawing};
   // Pairs of a VT100 line-drawing character and what this terminal is sent for it (`acsc`).
   std::string lineDrawingPairs{kVt100LineDrawingPairs};
+  friend bool operator==(const TerminalCapabilities&, const TerminalCapabilities&) = default;
 };
 
 // Whether the locale that these variables name has UTF-8 as its character set: the first of
