@@ -26,21 +26,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::string_view kChartAxis = "JULIAN DAY";
-constexpr std::string_view kCtrlZ = "\x1a";
-
 // The program's 25 rows as the terminal shows them.
 std::vector<std::string> rowsOf(const PtySession& s) {
   std::vector<std::string> rows;
   for (int row = 1; row <= 25; ++row)
     rows.push_back(s.rowText(row));
   return rows;
-}
-
-std::function<bool(const PtySession&)> chartShown() {
-  return [](const PtySession& s) {
-    return s.screenContains(kChartAxis) && !s.cursorVisible() && s.altScreen();
-  };
 }
 
 // Whether the program's VmRSS is its own: not under AddressSanitizer, not under a wrapper.
@@ -51,14 +42,6 @@ bool residentSetIsTheProgramsOwn() {
   const char* wrapper = ::getenv(kWrapperVariable);
   return wrapper == nullptr || *wrapper == '\0';
 #endif
-}
-
-std::function<bool(const PtySession&)> stateIs(char state) {
-  return [state](const PtySession& s) { return s.processState() == state; };
-}
-
-bool isRaw(const struct termios& t) {
-  return (t.c_lflag & (ICANON | ECHO)) == 0 && (t.c_lflag & ISIG) != 0;
 }
 
 // A log of twelve records with bytes that no record the program writes would hold (bytes 8 to 127

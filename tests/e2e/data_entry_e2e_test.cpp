@@ -20,12 +20,6 @@
 namespace pk::test {
 namespace {
 
-constexpr std::string_view kFunctions[] = {"E - Enter data",
-                                           "Q - Quit the program",
-                                           "M - three week history plot of miles",
-                                           "W - three week history plot of weight",
-                                           "T - three week history plot of time",
-                                           "H - three week history plot of subjective health"};
 // A log holding one record: zeros up to it, the four fields little-endian, zeros after.
 std::string logWith(int day, const LogFields& fields) {
   return withDay("", day, fields);

@@ -21,42 +21,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::string_view kCtrlZ = "\x1a";
-constexpr std::string_view kCtrlBackslash = "\x1c";
-constexpr std::string_view kChartAxis = "JULIAN DAY";
-
-ScreenCheck stateIs(char state) {
-  return [state](const PtySession& s) { return s.processState() == state; };
-}
-
-// The full menu with every line of its list in place.
-ScreenCheck wholeMenu(std::string_view typed = "") {
-  return [menu = fullMenu(typed)](const PtySession& s) {
-    constexpr std::string_view kLines[] = {
-        "E - Enter data",
-        "Q - Quit the program",
-        "M - three week history plot of miles",
-        "W - three week history plot of weight",
-        "T - three week history plot of time",
-        "H - three week history plot of subjective health",
-    };
-    for (int i = 0; i < 6; ++i) {
-      if (!rowShows(s, 13 + i, std::string(9, ' ') + std::string(kLines[i]))) return false;
-    }
-    return menu(s);
-  };
-}
-
-ScreenCheck chartShown() {
-  return [](const PtySession& s) {
-    return s.screenContains(kChartAxis) && !s.cursorVisible() && s.altScreen();
-  };
-}
-
-bool isRaw(const struct termios& t) {
-  return (t.c_lflag & (ICANON | ECHO)) == 0 && (t.c_lflag & ISIG) != 0;
-}
-
 // Once the program has read every byte typed so far, without waiting on the harness's own tick.
 ::testing::AssertionResult inputTaken(const PtySession& s) {
   for (int tick = 0; tick < 5000; ++tick) {
@@ -104,7 +68,7 @@ TEST(KeysHandover, StartedInTheBackgroundAndBroughtToTheForegroundTheScreenIsWho
   ASSERT_TRUE(s.waitFor(fullMenu(), kDefaultTimeout, "menu"));
   // Typed keys show where they belong, so the screen checked is the one after the resume.
   s.type("ab");
-  ASSERT_TRUE(s.waitFor(wholeMenu("ab"), kDefaultTimeout, "typed"));
+  ASSERT_TRUE(s.waitFor(fullMenu("ab"), kDefaultTimeout, "typed"));
   EXPECT_TRUE(isRaw(s.termiosNow()));
   s.type(kEscape);
   ASSERT_TRUE(s.waitFor(fullMenu(), kDefaultTimeout, "answer erased"));

@@ -15,9 +15,6 @@
 namespace pk::test {
 namespace {
 
-constexpr std::string_view kChartAxis = "JULIAN DAY";
-constexpr std::string_view kCtrlZ = "\x1a";
-
 // The program in `dir` with this description and locale, on a terminal of this kind.
 StartOptions onTerminal(const TempDir& dir, const std::string& term, const std::string& lcAll,
                         VtKind kind) {

@@ -47,9 +47,25 @@ ScreenCheck menuPrompt(int row, std::string_view typed) {
 ScreenCheck fullMenu(std::string_view typed) {
   ScreenCheck prompt = menuPrompt(20, typed);
   return [prompt](const PtySession& s) {
-    return prompt(s) && rowShows(s, 8, std::string(24, ' ') + std::string(kTitle)) &&
-           rowShows(s, 11, std::string(9, ' ') + std::string(kFunctionsHeading));
+    if (!prompt(s) || !rowShows(s, 8, std::string(24, ' ') + std::string(kTitle)) ||
+        !rowShows(s, 11, std::string(9, ' ') + std::string(kFunctionsHeading))) {
+      return false;
+    }
+    for (int i = 0; i < 6; ++i) {
+      if (!rowShows(s, 13 + i, std::string(9, ' ') + std::string(kFunctions[i]))) return false;
+    }
+    return true;
   };
+}
+
+ScreenCheck chartShown() {
+  return [](const PtySession& s) {
+    return s.screenContains(kChartAxis) && !s.cursorVisible() && s.altScreen();
+  };
+}
+
+ScreenCheck stateIs(char state) {
+  return [state](const PtySession& s) { return s.processState() == state; };
 }
 
 ScreenCheck atQuestion(int i) {

@@ -19,7 +19,16 @@ using ScreenCheck = std::function<bool(const PtySession&)>;
 
 inline constexpr std::string_view kTitle = "PACEKEEPERLEDGER PROGRAM";
 inline constexpr std::string_view kFunctionsHeading = "Available program functions:";
+inline constexpr std::string_view kFunctions[] = {
+    "E - Enter data",
+    "Q - Quit the program",
+    "M - three week history plot of miles",
+    "W - three week history plot of weight",
+    "T - three week history plot of time",
+    "H - three week history plot of subjective health",
+};
 inline constexpr std::string_view kMenuPrompt = "Type first letter of desired function.  ";
+inline constexpr std::string_view kChartAxis = "JULIAN DAY";
 inline constexpr std::string_view kQuestions[] = {
     "What is the date for the data (def=today)", "How many miles", "How long did it take",
     "How did it feel (scale of 1-10)", "What did you weigh"};
@@ -40,9 +49,13 @@ StartOptions throughShell(const TempDir& dir, const std::string& preparation);
 // The menu prompt on `row` with `typed` after it and nothing else on the row, on the alternate
 // screen, the cursor visible just behind it.
 ScreenCheck menuPrompt(int row, std::string_view typed = "");
-// The whole first screen: title on row 8, the heading of the list on row 11 and the prompt on row
-// 20, with `typed` after it.
+// The whole first screen: title on row 8, the heading of the list on row 11, the six functions on
+// rows 13 to 18 and the prompt on row 20, with `typed` after it.
 ScreenCheck fullMenu(std::string_view typed = "");
+// A chart on the screen: its axis caption shown, the cursor hidden, on the alternate screen.
+ScreenCheck chartShown();
+// The program's state letter in /proc: 'T' stopped, 'S' sleeping...
+ScreenCheck stateIs(char state);
 // Question i (0 the date) on its row, 2, 4, ..., 10, waiting for its answer after "? ".
 ScreenCheck atQuestion(int i);
 

@@ -170,6 +170,10 @@ struct termios rawTermios() {
   return t;
 }
 
+bool isRaw(const struct termios& settings) {
+  return (settings.c_lflag & (ICANON | ECHO)) == 0 && (settings.c_lflag & ISIG) != 0;
+}
+
 ::testing::AssertionResult sameTermios(const struct termios& before, const struct termios& after) {
   std::ostringstream diff;
   auto flags = [&](const char* name, tcflag_t a, tcflag_t b) {

@@ -37,6 +37,8 @@ inline constexpr std::string_view kLeft = "\x1b[D";
 inline constexpr std::string_view kRight = "\x1b[C";
 inline constexpr std::string_view kUp = "\x1b[A";
 inline constexpr std::string_view kDown = "\x1b[B";
+inline constexpr std::string_view kCtrlZ = "\x1a";
+inline constexpr std::string_view kCtrlBackslash = "\x1c";
 
 struct ExitStatus {
   bool ended = false;  // false: still running when the wait gave up
@@ -103,6 +105,8 @@ inline constexpr const char* kWrapperVariable = "PACEKEEPER_WRAPPER";
 
 // A cooked pty's settings turned raw (cfmakeraw), for StartOptions::initialTermios.
 struct termios rawTermios();
+// Settings a full-screen program takes: no line editing, no echo, the signal keys kept.
+bool isRaw(const struct termios& settings);
 
 // Compares the settings a program must hand back (iflag, oflag, cflag, lflag, c_cc); the
 // message names every field that differs.
