@@ -13,10 +13,16 @@ bool isBlankGlyph(std::uint8_t code) {
   return code == ' ' || code == 0 || code == 255;
 }
 
-// The pen to clear with: the background most blanks have, and the colours of the first glyph the
-// frame will then write in it, so that no colour change follows at once; a blank pen when there is
-// no such glyph, which leaves the foreground alone.
-Cell clearingPen(const Screen& target) {
+// How to clear for a frame. The pen: the background most blanks have, and the colours of the
+// first glyph the frame will then write in it, so that no colour change follows at once; a blank
+// pen when there is no such glyph, which leaves the foreground alone. The blank: the frame's
+// first blank on that background, as the view may record the erased cells.
+struct Clearing {
+  Cell pen;
+  Cell blank;
+};
+
+Clearing clearingFor(const Screen& target) {
   int counts[8] = {};
   int firstGlyph[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
   for (int i = 0; i < kRows * kColumns; ++i) {
@@ -28,9 +34,16 @@ Cell clearingPen(const Screen& target) {
     }
   }
   const auto background = static_cast<std::uint8_t>(std::max_element(counts, counts + 8) - counts);
-  if (firstGlyph[background] < 0) return Cell{' ', 7, background, false};
+  Cell blank{' ', 7, background, false};
+  for (const Cell& cell : target) {
+    if (isBlankGlyph(cell.character) && cell.background == background) {
+      blank = cell;
+      break;
+    }
+  }
+  if (firstGlyph[background] < 0) return {Cell{' ', 7, background, false}, blank};
   const Cell& glyph = target[static_cast<std::size_t>(firstGlyph[background])];
-  return Cell{'x', glyph.foreground, background, glyph.blink};
+  return {Cell{'x', glyph.foreground, background, glyph.blink}, blank};
 }
 
 // After a clear every glyph must be sent, and without background erase every blank too;
@@ -93,7 +106,8 @@ void Renderer::render(const TextConsole& model, int scrolls, std::string& out) {
       out += glyphs_->enableLineDrawing();
       out += glyphs_->exitLineDrawing();
     }
-    view_.clearAll(clearingPen(target), out);
+    const Clearing clearing = clearingFor(target);
+    view_.clearAll(clearing.pen, clearing.blank, out);
     view_.diff(target, out);
   } else {
     // Scrolling first, by line feeds or by scroll-up: each is weighed with the rest of its frame.
@@ -126,7 +140,8 @@ void Renderer::render(const TextConsole& model, int scrolls, std::string& out) {
       candidate_.sameTerminalAs(view_);
       candidate_.setHead(before);
       otherBytes_.clear();
-      candidate_.clearAll(clearingPen(target), otherBytes_);
+      const Clearing clearing = clearingFor(target);
+      candidate_.clearAll(clearing.pen, clearing.blank, otherBytes_);
       candidate_.diff(target, otherBytes_);
       if (otherBytes_.size() < plainBytes_.size()) {
         view_ = candidate_;

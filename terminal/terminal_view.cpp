@@ -346,7 +346,13 @@ void TerminalView::leaveLineDrawing(std::string& out) {
 void TerminalView::put(int c, const Cell& cell, std::string& out) {
   shiftFor(cell, out);
   penFor(cell, out);
-  out += glyph(cell.character);
+  // Most glyphs are one byte: pushed, not appended.
+  const std::string_view text = glyph(cell.character);
+  if (text.size() == 1) {
+    out.push_back(text[0]);
+  } else {
+    out.append(text);
+  }
   // Autowrap is off: after the last column the cursor stays there; take it as unknown.
   head_.column = c < kColumns ? c + 1 : 0;
 }
@@ -375,9 +381,10 @@ int blankTailStart(const Cell* want, int floor) {
 
 // Sends the cells of the row from `from` on that look different. With `stopAtBlankTail`, stops
 // at the first such cell from which the row is blank to its end, and returns its column; 0 when
-// the row is done.
+// the row is done. Gives up, leaving the view in no useful state, once `out` holds more than
+// `limit` bytes.
 int TerminalView::diffCells(const Cell* shown, const Cell* want, const Screen& target, int r,
-                            int from, bool stopAtBlankTail, std::string& out) {
+                            int from, bool stopAtBlankTail, std::string& out, std::size_t limit) {
   int blankTail = 0;  // found when first needed
   for (int c = from; c <= kColumns; ++c) {
     // Two cells at a time over what has not changed at all.
@@ -391,6 +398,7 @@ int TerminalView::diffCells(const Cell* shown, const Cell* want, const Screen& t
     }
     if (head_.row != r || head_.column != c) moveOver(target, r, c, out);
     put(c, want[c - 1], out);
+    if (out.size() > limit) break;
   }
   return 0;
 }
@@ -402,23 +410,24 @@ void TerminalView::diffRow(const Screen& target, int r, std::string& out) {
   // Erasing the tail is a choice only where erases paint the pen's background.
   const int tail = diffCells(shown, want, target, r, 1, backgroundErase_, out);
   if (tail != 0) {
-    // Erase to the end of the row, or go on cell by cell, whichever is shorter.
+    // Erase to the end of the row, or go on cell by cell, whichever is shorter; the cells are
+    // followed only as long as they could still be.
     const Head before = head_;
     std::string& plainTail = scratch_.plainTail;
     std::string& erasedTail = scratch_.erasedTail;
-    plainTail.clear();
-    diffCells(shown, want, target, r, tail, false, plainTail);
-    const Head afterPlain = head_;
-    head_ = before;
     erasedTail.clear();
     moveOver(target, r, tail, erasedTail);
     penFor(want[tail - 1], erasedTail);
     erasedTail += "\x1b[K";
+    const Head afterErase = head_;
+    head_ = before;
+    plainTail.clear();
+    diffCells(shown, want, target, r, tail, false, plainTail, erasedTail.size());
     if (erasedTail.size() < plainTail.size()) {
       out += erasedTail;
+      head_ = afterErase;
     } else {
       out += plainTail;
-      head_ = afterPlain;
     }
   }
   // What the terminal shows now looks like the row; keeping the row itself lets the next frame
@@ -431,7 +440,7 @@ void TerminalView::diff(const Screen& target, std::string& out) {
     diffRow(target, r, out);
 }
 
-void TerminalView::clearAll(const Cell& pen, std::string& out) {
+void TerminalView::clearAll(const Cell& pen, const Cell& blank, std::string& out) {
   // Without background erase the pen would not show: the cells are painted afterwards.
   if (backgroundErase_) {
     penFor(pen, out);
@@ -440,8 +449,11 @@ void TerminalView::clearAll(const Cell& pen, std::string& out) {
   }
   // From the home position, erasing to the end is the whole screen and one byte shorter.
   out += head_.row == 1 && head_.column == 1 ? "\x1b[J" : "\x1b[2J";
-  const std::uint8_t background = backgroundErase_ ? pen.background : kTerminalBackground;
-  std::fill(cells_.begin(), cells_.end(), Cell{' ', head_.foreground, background, false});
+  const Cell erased = backgroundErase_ && blank.background == pen.background
+                          ? blank
+                          : Cell{' ', head_.foreground,
+                                 backgroundErase_ ? pen.background : kTerminalBackground, false};
+  std::fill(cells_.begin(), cells_.end(), erased);
 }
 
 bool TerminalView::showsNoGlyph() const {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -70,7 +71,10 @@ class TerminalView {
   void diff(const Screen& target, std::string& out);
   // The whole screen blank in `pen`'s background. A non-blank `pen` also sets its colours, for
   // the glyph that follows; a blank one changes only the background.
-  void clearAll(const Cell& pen, std::string& out);
+  // `blank`: the blank the frame that follows has most of on the pen's background. Every blank
+  // on that background looks alike, so the view records the erased cells as that one, and the
+  // frame's blanks then pass as unchanged with a plain compare.
+  void clearAll(const Cell& pen, const Cell& blank, std::string& out);
   // Rows 1 to 24 up by `rows` (1 to 23), the rows scrolled in blank in `background`: with line
   // feeds on the region's bottom row (the cursor ends there) or with scroll-up (it stays).
   void scroll(int rows, std::uint8_t background, bool lineFeeds, std::string& out);
@@ -93,7 +97,8 @@ class TerminalView {
   bool shiftFits(const Cell& cell) const;
   void put(int column, const Cell& cell, std::string& out);
   int diffCells(const Cell* shown, const Cell* want, const Screen& target, int row, int from,
-                bool stopAtBlankTail, std::string& out);
+                bool stopAtBlankTail, std::string& out,
+                std::size_t limit = std::numeric_limits<std::size_t>::max());
   void diffRow(const Screen& target, int row, std::string& out);
 
   // Scratch for the two ways of ending a row, kept so that no frame allocates for them. It holds
