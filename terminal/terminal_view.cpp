@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "terminal/cp437.hpp"
+
 namespace pk {
 
 static_assert(sizeof(Cell) == 4, "rows are compared and copied as plain bytes");
@@ -102,10 +104,6 @@ struct TerminalView::Move {
   Horizontal horizontal = Horizontal::None;
   int horizontalCount = 0;
 };
-
-std::string_view TerminalView::glyph(std::uint8_t code) const {
-  return isBlankGlyph(code) ? " " : (*glyphs_)[code].text();
-}
 
 void TerminalView::forget() {
   head_ = Head{};
@@ -243,7 +241,7 @@ void TerminalView::moveOver(const Screen& target, int r, int c, std::string& out
     auto fill = [&](int limit) {
       int bytes = 0;
       for (int k = head_.column; k < c; ++k) {
-        if (!penFits(want[k - 1]) || !shiftFits(want[k - 1])) return false;
+        if (!penFits(want[k - 1]) || (!utf8_ && !shiftFits(want[k - 1]))) return false;
         bytes += static_cast<int>(glyph(want[k - 1].character).size());
         if (bytes > limit) return false;
       }
@@ -267,7 +265,7 @@ void TerminalView::penFor(const Cell& cell, std::string& out) {
   if (penFits(cell)) return;
   const bool blank = isBlankGlyph(cell.character);
   const bool blink = !blank && cell.blink;
-  const bool reverse = !blank && (*glyphs_)[cell.character].form == Glyph::Form::ReverseBlank;
+  const bool reverse = !blank && reverseGlyph(cell.character);
   // A reset (the empty first parameter) sets everything: the only way when the pen is unknown,
   // and sometimes shorter than turning blink off besides two colours.
   SgrParams reset;
@@ -305,14 +303,13 @@ bool TerminalView::penFits(const Cell& cell) const {
   if (!head_.penKnown || cell.background != head_.background) return false;
   // A blank in reverse video would show the foreground.
   if (isBlankGlyph(cell.character)) return !head_.reverse;
-  const bool reverse = (*glyphs_)[cell.character].form == Glyph::Form::ReverseBlank;
   return cell.foreground == head_.foreground && cell.blink == head_.blink &&
-         reverse == head_.reverse;
+         reverseGlyph(cell.character) == head_.reverse;
 }
 
 // Blanks and reverse-video blanks look the same in either set.
 bool TerminalView::shiftFits(const Cell& cell) const {
-  if (isBlankGlyph(cell.character)) return true;
+  if (utf8_ || isBlankGlyph(cell.character)) return true;
   switch ((*glyphs_)[cell.character].form) {
     case Glyph::Form::Plain:
       return !head_.lineDrawing;
@@ -344,7 +341,7 @@ void TerminalView::leaveLineDrawing(std::string& out) {
 }
 
 void TerminalView::put(int c, const Cell& cell, std::string& out) {
-  shiftFor(cell, out);
+  if (!utf8_) shiftFor(cell, out);
   penFor(cell, out);
   // Most glyphs are one byte: pushed, not appended.
   const std::string_view text = glyph(cell.character);

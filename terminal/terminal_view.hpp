@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "console/text_console.hpp"
+#include "terminal/cp437.hpp"
 #include "terminal/glyph_table.hpp"
 
 namespace pk {
@@ -48,12 +49,14 @@ class TerminalView {
   // background.
   void setTerminal(const GlyphTable& glyphs, bool backgroundErase) {
     glyphs_ = &glyphs;
+    utf8_ = glyphs.utf8();
     backgroundErase_ = backgroundErase;
   }
 
   // The terminal's kind as `other` has it: for a scratch view that then sets its own head.
   void sameTerminalAs(const TerminalView& other) {
     glyphs_ = other.glyphs_;
+    utf8_ = other.utf8_;
     backgroundErase_ = other.backgroundErase_;
     lineFeedReturns_ = other.lineFeedReturns_;
   }
@@ -89,7 +92,15 @@ class TerminalView {
   Move plan(int row, int column) const;
   void emit(const Move& way, int row, int column, std::string& out);
   int margin() const { return head_.scrollBottom <= 0 ? kRows : head_.scrollBottom; }
-  std::string_view glyph(std::uint8_t code) const;
+  // Inline: they are asked for every cell a frame looks at.
+  std::string_view glyph(std::uint8_t code) const {
+    if (code == ' ' || code == 0 || code == 255) return " ";
+    return utf8_ ? cp437Utf8(code) : (*glyphs_)[code].text();
+  }
+  // A glyph drawn as a blank in reverse video (the full block outside UTF-8).
+  bool reverseGlyph(std::uint8_t code) const {
+    return !utf8_ && (*glyphs_)[code].form == Glyph::Form::ReverseBlank;
+  }
   void penFor(const Cell& cell, std::string& out);
   bool penFits(const Cell& cell) const;
   void shiftFor(const Cell& cell, std::string& out);
@@ -116,6 +127,7 @@ class TerminalView {
   bool lineFeedReturns_ = false;
   Scratch scratch_;
   const GlyphTable* glyphs_ = &utf8Glyphs();
+  bool utf8_ = true;  // as glyphs_ says: every glyph plain, so the checks below are skipped
   bool backgroundErase_ = true;
 };
 
