@@ -203,6 +203,7 @@ TEST(TerminalWithoutAlternateScreen, EveryWayOutThatKeepsTheScreenEndsOnTheLastR
   const ExitStatus ok = exitedWith(0);
   const ExitStatus failed = exitedWith(kStatusRunTimeError);
   const ExitStatus terminated = killedBy(SIGTERM);
+  const ExitStatus crashed = killedBy(SIGSEGV);
   const std::pair<int, int> lastRow{25, 1};
   const std::string_view menu = kMenuPrompt;
   const Case cases[] = {
@@ -213,6 +214,8 @@ TEST(TerminalWithoutAlternateScreen, EveryWayOutThatKeepsTheScreenEndsOnTheLastR
       {"break key at the chart", "screen", "m\r1/21\r", kChartAxis, "\x03 ", 0, kChartAxis, 24, ok,
        lastRow},
       {"SIGTERM", "screen", "ab", "ab", "", SIGTERM, menu, 20, terminated, lastRow},
+      // A crash knows nothing of the screen: a line feed more moves it up by one.
+      {"a crash", "screen", "ab", "ab", "", SIGSEGV, menu, 19, crashed, lastRow},
       // The report on the screen, and below it again from stderr, which moves the screen up.
       {"run-time error", "screen", "e\r1/5\r40000\r", "", "", 0, report, 5, failed, lastRow},
       {"quit", "screen", "q\r", "", "", 0, "", 0, ok, {1, 1}},
