@@ -71,7 +71,9 @@ class TerminalView {
   void moveOver(const Screen& target, int row, int column, std::string& out);
 
   // The cells that look different from `target`, row by row.
-  void diff(const Screen& target, std::string& out);
+  // Gives up, leaving the view in no useful state, once `out` holds more than `limit` bytes.
+  void diff(const Screen& target, std::string& out,
+            std::size_t limit = std::numeric_limits<std::size_t>::max());
   // The whole screen blank in `pen`'s background. A non-blank `pen` also sets its colours, for
   // the glyph that follows; a blank one changes only the background.
   // `blank`: the blank the frame that follows has most of on the pen's background. Every blank
