@@ -30,11 +30,11 @@ bool localeIsUtf8(const char* lcAll, const char* lcCtype, const char* lang) {
       break;
     }
   }
-  // language[_territory][.codeset][@modifier]: the codeset compared without case or dashes.
+  // language[_territory][.codeset][@modifier]: the codeset compared without case or dashes. A
+  // name that is a codeset alone ("UTF-8", as some systems set LC_CTYPE) counts as one.
   const std::string_view whole(name);
   const std::size_t dot = whole.find('.');
-  if (dot == std::string_view::npos) return false;
-  std::string_view codeset = whole.substr(dot + 1);
+  std::string_view codeset = dot == std::string_view::npos ? whole : whole.substr(dot + 1);
   codeset = codeset.substr(0, codeset.find('@'));
   std::string folded;
   for (const char c : codeset) {

@@ -34,7 +34,10 @@ struct TerminalCapabilities {
 
 // Whether the locale that these variables name has UTF-8 as its character set: the first of
 // LC_ALL, LC_CTYPE and LANG that is set and not empty names it; none names C, which is ASCII.
-// Decided by the name's codeset part (".UTF-8", ".utf8"), as a name without one is not UTF-8.
+// Decided by the name's codeset part (".UTF-8", ".utf8"), or by a name that is a codeset alone;
+// a language's name without one ("en_US") is not UTF-8. Reading the variables costs under a
+// microsecond; asking setlocale costs some 50 (and fails for a locale not installed, though the
+// terminal's character set is still the one named).
 bool localeIsUtf8(const char* lcAll, const char* lcCtype, const char* lang);
 
 // A capability string as it is to be sent: padding ("$<5>", "$<2/>") left out.

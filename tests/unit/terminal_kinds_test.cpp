@@ -370,6 +370,7 @@ TEST(TerminalDescription, LocaleNamesUtf8ByTheFirstVariableSet) {
       {nullptr, nullptr, "en_US", false},  // no codeset: the language's own, not UTF-8
       {nullptr, nullptr, "en_US.ISO-8859-1", false},
       {nullptr, nullptr, "POSIX", false},
+      {nullptr, "UTF-8", nullptr, true},     // a codeset alone
       {"C", nullptr, "en_US.UTF-8", false},  // LC_ALL before everything
       {"", nullptr, "en_US.UTF-8", true},    // an empty variable counts as unset
       {nullptr, "C", "en_US.UTF-8", false},  // LC_CTYPE before LANG
