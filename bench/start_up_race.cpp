@@ -36,15 +36,25 @@ std::string twoDigits(int value) {
 }
 
 // What our start-up sends, learnt from one run that waits for it, then the keys.
+// The first frame from a run that waits for it; what follows it, from a run with the keys typed
+// ahead as in the race, so that "q" and Enter arrive together there too.
 bool learnBytes(const std::string& ours, const std::string& directory, std::string& start,
                 std::string& quitBytes) {
   try {
     test::PtySession session(terminalRun(ours, {}, directory));
     const bool shown = quietStep(session, {}, kQuiet, start);
-    return quit(session, quitBytes) && shown && !quitBytes.empty();
+    std::string ignored;
+    if (!quit(session, ignored) || !shown) return false;
   } catch (const std::exception&) {
     return false;
   }
+  std::string whole;
+  if (timedRun(ours, {}, "q\r", directory, whole) < 0 ||
+      whole.compare(0, start.size(), start) != 0) {
+    return false;
+  }
+  quitBytes = whole.substr(start.size());
+  return !quitBytes.empty();
 }
 
 }  // namespace
