@@ -4,7 +4,6 @@
 #include "terminal/renderer.hpp"
 
 #include <algorithm>
-#include <limits>
 
 namespace pk {
 
@@ -129,37 +128,21 @@ void Renderer::render(const TextConsole& model, int scrolls, std::string& out) {
       }
     }
     const TerminalView::Head before = view_.head();
-    auto clearFirst = [&] {
+    plainBytes_.clear();
+    view_.diff(target, plainBytes_);
+    if (scrollTried && otherBytes_.size() < plainBytes_.size()) {
+      view_ = chosen_;
+      plainBytes_.swap(otherBytes_);
+    }
+    // Clearing first can win only when the glyphs alone cost less than the plain diff.
+    if (plainBytes_.size() > 3 &&
+        !glyphsReach(target, *glyphs_, backgroundErase_, plainBytes_.size())) {
       candidate_.sameTerminalAs(view_);
       candidate_.setHead(before);
       otherBytes_.clear();
       const Clearing clearing = clearingFor(target);
       candidate_.clearAll(clearing.pen, clearing.blank, otherBytes_);
       candidate_.diff(target, otherBytes_);
-    };
-    // A frame of few glyphs (a cleared screen, say) costs little to paint after a clear: that
-    // way is made first, and the plain diff followed only while it could still be the shorter.
-    // Either order makes the same choice.
-    constexpr std::size_t kFewGlyphBytes = 64;
-    const bool clearedFirst =
-        !scrollTried && !glyphsReach(target, *glyphs_, backgroundErase_, kFewGlyphBytes);
-    if (clearedFirst) clearFirst();
-    plainBytes_.clear();
-    view_.diff(target, plainBytes_,
-               clearedFirst ? otherBytes_.size() : std::numeric_limits<std::size_t>::max());
-    if (scrollTried && otherBytes_.size() < plainBytes_.size()) {
-      view_ = chosen_;
-      plainBytes_.swap(otherBytes_);
-    }
-    // Clearing first can win only when the glyphs alone cost less than the plain diff.
-    if (clearedFirst) {
-      if (otherBytes_.size() < plainBytes_.size()) {
-        view_ = candidate_;
-        plainBytes_.swap(otherBytes_);
-      }
-    } else if (plainBytes_.size() > 3 &&
-               !glyphsReach(target, *glyphs_, backgroundErase_, plainBytes_.size())) {
-      clearFirst();
       if (otherBytes_.size() < plainBytes_.size()) {
         view_ = candidate_;
         plainBytes_.swap(otherBytes_);

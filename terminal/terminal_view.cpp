@@ -432,8 +432,8 @@ void TerminalView::diffRow(const Screen& target, int r, std::string& out) {
   std::memcpy(shown, want, sizeof(Cell) * kColumns);
 }
 
-void TerminalView::diff(const Screen& target, std::string& out, std::size_t limit) {
-  for (int r = 1; r <= kRows && out.size() <= limit; ++r)
+void TerminalView::diff(const Screen& target, std::string& out) {
+  for (int r = 1; r <= kRows; ++r)
     diffRow(target, r, out);
 }
 

@@ -71,9 +71,7 @@ class TerminalView {
   void moveOver(const Screen& target, int row, int column, std::string& out);
 
   // The cells that look different from `target`, row by row.
-  // Gives up, leaving the view in no useful state, once `out` holds more than `limit` bytes.
-  void diff(const Screen& target, std::string& out,
-            std::size_t limit = std::numeric_limits<std::size_t>::max());
+  void diff(const Screen& target, std::string& out);
   // The whole screen blank in `pen`'s background. A non-blank `pen` also sets its colours, for
   // the glyph that follows; a blank one changes only the background.
   // `blank`: the blank the frame that follows has most of on the pen's background. Every blank
