@@ -64,8 +64,12 @@ Labels labelsEndingOn(int end) {
 
 using Screen = std::array<std::u32string, 26>;  // rows 1 to 25; [0] unused
 
+// Cell by cell over the blank row, which keeps its 80 columns (at() stops a text that would run
+// past them).
 void put(Screen& screen, int row, int column, std::u32string_view text) {
-  screen[std::size_t(row)].replace(std::size_t(column - 1), text.size(), text);
+  std::u32string& line = screen[std::size_t(row)];
+  for (std::size_t i = 0; i < text.size(); ++i)
+    line.at(std::size_t(column - 1) + i) = text[i];
 }
 
 Screen chartScreen(const MeasureLook& look, const Labels& labels, const Columns& columns) {

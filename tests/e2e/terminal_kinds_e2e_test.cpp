@@ -47,7 +47,7 @@ std::string cellsNotBlack(const PtySession& s) {
   for (int row = 1; row <= 25; ++row) {
     for (int column = 1; column <= 80; ++column) {
       if (s.cell(row, column).bg != 0)
-        where += " " + std::to_string(row) + "," + std::to_string(column);
+        where += ' ' + std::to_string(row) + ',' + std::to_string(column);
     }
   }
   return where;
