@@ -7,10 +7,28 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <new>
 
 namespace pk {
 
 namespace {
+
+// What setupterm may need at once, with room to spare: a common description takes some 30 KB
+// (the file's buffer, its tables and their copies), none more than the 32 KB file read twice over.
+// It stays below the 128 KB from which glibc maps a block of its own rather than taking it from
+// the heap.
+constexpr std::size_t kDescriptionReserve = 96 * 1024;
+
+// libtinfo does not check every allocation it makes and dies of a failed one, so the memory it
+// will take is asked for first, through operator new: when it is not there, the new handler ends
+// the run as any other lack of memory does. The block is freed at once, and with glibc's heap that
+// leaves the room in place: freed, it joins the heap's free top, which free trims only down to
+// the 128 KB it keeps in hand (M_TOP_PAD), so setupterm's allocations are carved from it without
+// asking the system for more. The start-up is single-threaded, so nothing else takes it between.
+void reserveForDescription() {
+  void* volatile reserve = ::operator new(kDescriptionReserve);  // volatile: not elided
+  ::operator delete(reserve);
+}
 
 // The value of a string capability, if the description has it.
 bool stringCapability(const char* name, std::string& value) {
@@ -67,6 +85,7 @@ TerminalCapabilities describeTerminal() {
   // -1 keeps setupterm from touching any terminal. An error code is asked for, so that a
   // missing description is reported here and does not end the program.
   int error = 0;
+  reserveForDescription();
   if (setupterm(nullptr, -1, &error) != 0) return capabilities;  // 0: OK
   capabilities.backgroundErase = tigetflag("bce") > 0;
   std::string enter;
