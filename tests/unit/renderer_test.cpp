@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
 
 #include "terminal/cp437.hpp"
+#include "tests/support/random_changes.hpp"
 #include "tests/support/utf8.hpp"
 #include "tests/support/vt_screen.hpp"
 
@@ -273,48 +273,19 @@ TEST_F(RendererTest, CodePage437GlyphsAndColours) {
 }
 
 TEST_F(RendererTest, RandomFramesStayExact) {
-  std::mt19937 random(12345);
-  auto pick = [&random](int low, int high) {
-    return std::uniform_int_distribution<int>(low, high)(random);
-  };
+  // Printed runs and tabs as well, tabs also outside the screen.
+  test::RandomChanges changes(
+      12345, kRows, kColumns, 15,
+      {[](TextConsole& model, test::RandomChanges& random) {
+         model.printText(std::string(static_cast<std::size_t>(random.pick(0, 30)), 'q'));
+       },
+       [](TextConsole& model, test::RandomChanges& random) { model.tabTo(random.pick(-5, 300)); }});
   for (int step = 0; step < 400; ++step) {
-    const int operations = pick(1, 12);
-    for (int i = 0; i < operations; ++i) {
-      switch (pick(0, 7)) {
-        case 0:
-          model.placeCursor(pick(1, kRows), pick(1, kColumns));
-          break;
-        case 1:
-          model.setColors(pick(0, 31), pick(0, 15));
-          break;
-        case 2: {
-          std::string text;
-          for (int k = pick(1, 90); k > 0; --k)
-            text += static_cast<char>(pick(0, 255));
-          model.writeText(text);
-          break;
-        }
-        case 3:
-          model.endLine();
-          break;
-        case 4:
-          if (pick(0, 9) == 0) model.clearScreen();
-          break;
-        case 5:
-          model.setCursorVisible(pick(0, 1) == 1);
-          break;
-        case 6:
-          model.printText(std::string(static_cast<std::size_t>(pick(0, 30)), 'q'));
-          break;
-        default:
-          model.tabTo(pick(-5, 300));
-          break;
-      }
-    }
+    changes.changeSome(model);
     SCOPED_TRACE(step);
     frame();
     if (HasFatalFailure()) return;
-    if (pick(0, 50) == 0) renderer.invalidate();
+    if (changes.pick(0, 50) == 0) renderer.invalidate();
   }
 }
 

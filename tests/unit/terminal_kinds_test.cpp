@@ -6,13 +6,13 @@
 
 #include <cstdlib>
 #include <optional>
-#include <random>
 #include <string>
 
 #include "terminal/cp437.hpp"
 #include "terminal/glyph_table.hpp"
 #include "terminal/renderer.hpp"
 #include "terminal/terminal_description.hpp"
+#include "tests/support/random_changes.hpp"
 #include "tests/support/utf8.hpp"
 #include "tests/support/vt_screen.hpp"
 
@@ -135,46 +135,18 @@ class TerminalKindTest : public ::testing::TestWithParam<Kind> {
 // Random frames of every code, colour, scroll and clear: the screen stays exact, every blank in
 // its own background; outside UTF-8 no byte above 127 is sent.
 TEST_P(TerminalKindTest, RandomFramesStayExact) {
-  std::mt19937 random(4242);
-  auto pick = [&random](int low, int high) {
-    return std::uniform_int_distribution<int>(low, high)(random);
-  };
+  // Chart-like runs as well: the full block, the axis and its tees.
+  test::RandomChanges changes(
+      4242, kRows, kColumns, 7, {[](TextConsole& model, test::RandomChanges& random) {
+        model.writeText(std::string(static_cast<std::size_t>(random.pick(1, 5)),
+                                    static_cast<char>(random.pick(0, 1) == 0 ? 219 : 196)));
+      }});
   for (int step = 0; step < 300; ++step) {
-    for (int i = pick(1, 12); i > 0; --i) {
-      switch (pick(0, 6)) {
-        case 0:
-          model.placeCursor(pick(1, kRows), pick(1, kColumns));
-          break;
-        case 1:
-          model.setColors(pick(0, 31), pick(0, 7));
-          break;
-        case 2: {
-          std::string text;
-          for (int k = pick(1, 90); k > 0; --k)
-            text += static_cast<char>(pick(0, 255));
-          model.writeText(text);
-          break;
-        }
-        case 3:
-          model.endLine();
-          break;
-        case 4:
-          if (pick(0, 9) == 0) model.clearScreen();
-          break;
-        case 5:
-          model.setCursorVisible(pick(0, 1) == 1);
-          break;
-        default:
-          // Chart-like runs: the full block, the axis and its tees.
-          model.writeText(std::string(static_cast<std::size_t>(pick(1, 5)),
-                                      static_cast<char>(pick(0, 1) == 0 ? 219 : 196)));
-          break;
-      }
-    }
+    changes.changeSome(model);
     SCOPED_TRACE(step);
     frame();
     if (HasFatalFailure()) return;
-    if (pick(0, 50) == 0) renderer.invalidate();
+    if (changes.pick(0, 50) == 0) renderer.invalidate();
   }
   if (!GetParam().terminal.utf8) {
     for (const char byte : screen.received())
