@@ -150,11 +150,7 @@ TEST(CitizenSuspend, CtrlZStopsLikeAJobAndContinuingRepaintsTheScreen) {
   ASSERT_TRUE(s.waitFor(fullMenu("ab"), kDefaultTimeout, "typed"));
 
   // At the prompt, a line being typed: the cursor comes back with it.
-  s.type(kCtrlZ);
-  ASSERT_TRUE(s.waitFor(stateIs('T'), kDefaultTimeout, "stopped"));
-  ASSERT_TRUE(s.waitFor([](const PtySession& p) { return !p.altScreen(); }, kDefaultTimeout,
-                        "main screen"));
-  EXPECT_TRUE(handedBack(s));
+  ASSERT_TRUE(stopJob(s, Stop::kCtrlZ));
   s.writeToTerminal("\n[1]+  Stopped                 pacekeeper\n$ fg\n");
   s.kill(SIGCONT);
   ASSERT_TRUE(s.waitFor(fullMenu("ab"), kDefaultTimeout, "repainted menu"));
@@ -171,11 +167,7 @@ TEST(CitizenSuspend, CtrlZStopsLikeAJobAndContinuingRepaintsTheScreen) {
   s.typeLine("2/10");
   ASSERT_TRUE(s.waitFor(chartShown(), kDefaultTimeout, "chart"));
   const std::vector<std::string> chart = rowsOf(s);
-  s.type(kCtrlZ);
-  ASSERT_TRUE(s.waitFor(stateIs('T'), kDefaultTimeout, "stopped at the chart"));
-  ASSERT_TRUE(s.waitFor([](const PtySession& p) { return !p.altScreen(); }, kDefaultTimeout,
-                        "main screen"));
-  EXPECT_TRUE(handedBack(s));
+  ASSERT_TRUE(stopJob(s, Stop::kCtrlZ)) << "at the chart";
   s.writeToTerminal("$ fg\n");
   s.kill(SIGCONT);
   ASSERT_TRUE(s.waitFor(
@@ -195,11 +187,9 @@ TEST(CitizenSuspend, ContinuedAfterAStopItCouldNotSeeItTakesTheTerminalBack) {
   ASSERT_TRUE(s.waitFor(fullMenu(), kDefaultTimeout, "menu"));
   s.type("xy");
   ASSERT_TRUE(s.waitFor(fullMenu("xy"), kDefaultTimeout, "typed"));
-  s.kill(SIGSTOP);
-  ASSERT_TRUE(s.waitFor(stateIs('T'), kDefaultTimeout, "stopped"));
-  // What a shell does to the terminal while the job is stopped: its own settings, the main screen,
-  // its output; and stray bytes on the screen.
-  s.setTermios(s.termiosAtStart());
+  // What a shell does to the terminal while the job is stopped: its own settings (stopJob), the
+  // main screen, its output; and stray bytes on the screen.
+  ASSERT_TRUE(stopJob(s, Stop::kSigstop));
   s.writeToTerminal("\x1b[?1049l\x1b[?7h\x1b[?25h$ stray output\r\n");
   s.kill(SIGCONT);
   ASSERT_TRUE(s.waitFor(fullMenu("xy"), kDefaultTimeout, "repainted menu"));

@@ -82,11 +82,9 @@ TEST(KeysHandover, StartedInTheBackgroundAndBroughtToTheForegroundTheScreenIsWho
 // line feed, and it must still end the answer. Held at the hand-over: the program is stopped while
 // the key arrives, every time.
 
-enum class HandOver { CtrlZ, Sigtstp, Sigstop };
-
 // The date typed, the terminal handed over, Enter typed while it is cooked, the program continued:
 // the date is answered and the whole entry lands on its own day.
-void enterAcrossTheHandOver(HandOver way) {
+void enterAcrossTheHandOver(Stop way) {
   TempDir dir;
   StartOptions options = inDirectory(dir);
   options.asJob = true;
@@ -96,20 +94,8 @@ void enterAcrossTheHandOver(HandOver way) {
   ASSERT_TRUE(s.waitFor(atQuestion(0), kDefaultTimeout, "date question"));
   s.type("1/25");
   ASSERT_TRUE(s.waitForText(std::string(kQuestions[0]) + "? 1/25"));
-  switch (way) {
-    case HandOver::CtrlZ:
-      s.type(kCtrlZ);
-      break;
-    case HandOver::Sigtstp:
-      s.kill(SIGTSTP);
-      break;
-    case HandOver::Sigstop:
-      s.kill(SIGSTOP);
-      break;
-  }
-  ASSERT_TRUE(s.waitFor(stateIs('T'), kDefaultTimeout, "stopped"));
-  // A stop the program cannot see: a shell puts back its own settings meanwhile.
-  if (way == HandOver::Sigstop) s.setTermios(s.termiosAtStart());
+  // A stop the program cannot see has a shell put back its own settings meanwhile.
+  ASSERT_TRUE(stopJob(s, way));
   EXPECT_FALSE(isRaw(s.termiosNow())) << "the terminal is cooked while the key arrives";
   s.type(kEnter);
   s.kill(SIGCONT);
@@ -124,8 +110,8 @@ void enterAcrossTheHandOver(HandOver way) {
 
 // Suspended by the program itself (which valgrind does not carry out).
 TEST(KeysHandover, EnterTypedWhileSuspendedEndsTheAnswer) {
-  for (const auto& [name, way] : {std::pair{"Ctrl-Z", HandOver::CtrlZ},
-                                  std::pair{"SIGTSTP from elsewhere", HandOver::Sigtstp}}) {
+  for (const auto& [name, way] :
+       {std::pair{"Ctrl-Z", Stop::kCtrlZ}, std::pair{"SIGTSTP from elsewhere", Stop::kSigtstp}}) {
     SCOPED_TRACE(name);
     enterAcrossTheHandOver(way);
     if (HasFatalFailure()) return;
@@ -133,7 +119,7 @@ TEST(KeysHandover, EnterTypedWhileSuspendedEndsTheAnswer) {
 }
 
 TEST(KeysHandover, EnterTypedWhileStoppedEndsTheAnswer) {
-  enterAcrossTheHandOver(HandOver::Sigstop);
+  enterAcrossTheHandOver(Stop::kSigstop);
 }
 
 // ---------------------------------------------------------------------------------------------

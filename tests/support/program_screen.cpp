@@ -1,6 +1,8 @@
 // The program's screens as predicates, and the dialogues driven through them.
 #include "tests/support/program_screen.hpp"
 
+#include <signal.h>
+
 #include <cstdio>
 #include <ctime>
 
@@ -125,6 +127,34 @@ int todayDayNumber() {
   if (!s.cursorVisible())
     return ::testing::AssertionFailure() << "the cursor is hidden\n" << s.dump();
   return sameTermios(s.termiosAtStart(), s.termiosNow());
+}
+
+::testing::AssertionResult stopJob(PtySession& s, Stop way) {
+  switch (way) {
+    case Stop::kCtrlZ:
+      s.type(kCtrlZ);
+      break;
+    case Stop::kSigtstp:
+      s.kill(SIGTSTP);
+      break;
+    case Stop::kSigstop:
+      s.kill(SIGSTOP);
+      break;
+  }
+  if (::testing::AssertionResult stopped = s.waitFor(stateIs('T'), kDefaultTimeout, "stopped");
+      !stopped) {
+    return stopped;
+  }
+  if (way == Stop::kSigstop) {
+    s.setTermios(s.termiosAtStart());
+    return ::testing::AssertionSuccess();
+  }
+  if (::testing::AssertionResult main = s.waitFor(
+          [](const PtySession& p) { return !p.altScreen(); }, kDefaultTimeout, "main screen");
+      !main) {
+    return main;
+  }
+  return handedBack(s);
 }
 
 void expectCleanExit(PtySession& s) {

@@ -1,6 +1,6 @@
 // What the end-to-end tests share about the program itself: starting it in a directory, its menu
 // and questions as the screen shows them, one day entered through its own dialogue, today's day
-// number, and the terminal handed back on the way out.
+// number, a job stopped, and the terminal handed back on the way out.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -73,6 +73,14 @@ int todayDayNumber();
 // Every cell black behind and every character on it green: the colours of the menu, the dialogues
 // and the chart. A failure names the first cell that differs.
 ::testing::AssertionResult greenOnBlack(const PtySession& s);
+
+// The ways a job is stopped: Ctrl-Z typed and SIGTSTP sent from elsewhere, which the program sees
+// and hands the terminal back for, and SIGSTOP, which it cannot see: a shell then puts back its
+// own settings meanwhile, as this plays.
+enum class Stop { kCtrlZ, kSigtstp, kSigstop };
+// The program, started as a job, stopped that way: it is stopped and, for a stop it sees, the
+// terminal handed back. SIGCONT continues it.
+::testing::AssertionResult stopJob(PtySession& s, Stop way);
 
 // The user's terminal as it was before the program started: main screen, cursor shown, the
 // settings it had.
