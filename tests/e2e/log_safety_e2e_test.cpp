@@ -42,17 +42,8 @@ void expectEndedWith(PtySession& s, const std::string& report) {
   EXPECT_TRUE(handedBack(s));
 }
 
-// The program started by bash, so that a limit or another user applies to it alone; `prefix` ends
-// where the program's path would follow (the path is "$0", the program's pid its own).
-StartOptions throughShell(const std::string& workDir, const std::string& prefix) {
-  StartOptions options;
-  options.program = "/bin/bash";
-  options.args = {"-c", prefix + " \"$0\"", PACEKEEPER_BINARY};
-  options.workDir = workDir;
-  return options;
-}
-
-const std::string kAsOtherUser = "exec setpriv --reuid=65534 --regid=65534 --clear-groups";
+// What runs the program as another user (throughShell's launcher).
+const std::string kAsOtherUser = "setpriv --reuid=65534 --regid=65534 --clear-groups";
 
 // ---------------------------------------------------------------------------------------------
 // Links in a shared directory such as /tmp: followed only as the kernel's rule for them would,
@@ -83,10 +74,7 @@ TEST(LogSafetyLinks, APlantedLinkIsRefusedBeforeTheFirstQuestionAndAnOwnLinkIsFo
     fs::create_symlink(dir.file("owned"), link);
     ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
 
-    StartOptions options;
-    options.program = PACEKEEPER_BINARY;
-    options.workDir = shared.string();
-    PtySession s(options);
+    PtySession s(inDirectory(shared.string()));
     ASSERT_TRUE(s.waitFor(menuPrompt(20), kDefaultTimeout, "menu"));
     if (c.followed) {
       ASSERT_TRUE(enterDay(s, kAnswers));
@@ -155,15 +143,17 @@ TEST(LogSafetyCreated, ALogCreatedWhereItsDirectoryCannotBeSyncedWorks) {
     const char* name;
     mode_t mode;
     uid_t owner;
-    std::string prefix;
+    std::string preparation;
+    std::string launcher;
   };
   const Case cases[] = {
-      {"mode 0300, the user's own", 0300, kOtherUser, kAsOtherUser},
-      {"mode 0733, another's", 0733, 0, kAsOtherUser},
+      {"mode 0300, the user's own", 0300, kOtherUser, "", kAsOtherUser},
+      {"mode 0733, another's", 0733, 0, "", kAsOtherUser},
       // The standard streams alone open, as from a shell: the runner of the tests may pass more.
       {"ulimit -n 6", 0700, 0,
        "for fd in $(ls /proc/$$/fd); do [ $fd -gt 2 ] && eval \"exec $fd>&-\"; done; "
-       "ulimit -n 6; exec"},
+       "ulimit -n 6",
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -172,7 +162,7 @@ TEST(LogSafetyCreated, ALogCreatedWhereItsDirectoryCannotBeSyncedWorks) {
     fs::create_directory(where);
     ASSERT_EQ(::chown(where.c_str(), c.owner, c.owner), 0);
     ASSERT_EQ(::chmod(where.c_str(), c.mode), 0);
-    PtySession s(throughShell(where.string(), c.prefix));
+    PtySession s(throughShell(where.string(), c.preparation, c.launcher));
     ASSERT_TRUE(s.waitFor(menuPrompt(20), kDefaultTimeout, "menu"));
     ASSERT_TRUE(enterDay(s, kAnswers));
     quitCleanly(s);

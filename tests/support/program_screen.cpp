@@ -25,16 +25,27 @@ bool rowShows(const PtySession& s, int row, std::string_view text) {
 }
 
 StartOptions inDirectory(const TempDir& dir) {
+  return inDirectory(dir.path());
+}
+
+StartOptions inDirectory(const std::string& workDir) {
   StartOptions options;
   options.program = PACEKEEPER_BINARY;
-  options.workDir = dir.path();
+  options.workDir = workDir;
   return options;
 }
 
-StartOptions throughShell(const TempDir& dir, const std::string& preparation) {
-  StartOptions options = inDirectory(dir);
+StartOptions throughShell(const TempDir& dir, const std::string& preparation,
+                          const std::string& launcher) {
+  return throughShell(dir.path(), preparation, launcher);
+}
+
+StartOptions throughShell(const std::string& workDir, const std::string& preparation,
+                          const std::string& launcher) {
+  StartOptions options = inDirectory(workDir);
   options.program = "/bin/bash";
-  options.args = {"-c", preparation + "; exec \"$0\"", PACEKEEPER_BINARY};
+  const std::string exec = launcher.empty() ? "exec \"$0\"" : "exec " + launcher + " \"$0\"";
+  options.args = {"-c", preparation.empty() ? exec : preparation + "; " + exec, PACEKEEPER_BINARY};
   return options;
 }
 

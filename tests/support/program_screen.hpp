@@ -42,9 +42,15 @@ bool rowShows(const PtySession& s, int row, std::string_view text);
 
 // The program, started in the given directory (where its training.log lives).
 StartOptions inDirectory(const TempDir& dir);
-// The program started in the directory by bash after `preparation`, a command that limits it or
-// redirects its streams; `exec "$0"` then keeps its pid and exit status the program's own.
-StartOptions throughShell(const TempDir& dir, const std::string& preparation);
+StartOptions inDirectory(const std::string& workDir);
+// The program started in the directory by bash after `preparation` (none when empty), a command
+// that limits it or redirects its streams; `exec "$0"` then keeps its pid and exit status the
+// program's own. A `launcher`, a command the program's path follows (setpriv and its options, to
+// run it as another user), comes between exec and the path.
+StartOptions throughShell(const TempDir& dir, const std::string& preparation,
+                          const std::string& launcher = "");
+StartOptions throughShell(const std::string& workDir, const std::string& preparation,
+                          const std::string& launcher = "");
 
 // The menu prompt on `row` with `typed` after it and nothing else on the row, on the alternate
 // screen, the cursor visible just behind it.
