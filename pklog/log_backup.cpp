@@ -4,6 +4,7 @@
 
 #include <ctime>
 
+#include "pklog/file_calls.hpp"
 #include "pklog/new_file.hpp"
 
 namespace pk::pklog {

@@ -9,33 +9,13 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
+#include "pklog/file_calls.hpp"
 #include "pklog/pklog_error.hpp"
 
 namespace pk::pklog {
 
 namespace {
-
-template <typename Call>
-auto retryInterrupted(Call call) {
-  for (;;) {
-    const auto result = call();
-    if (result != -1 || errno != EINTR) return result;
-  }
-}
-
-// A file created here survives a crash only once its directory entry is on the device too.
-void syncDirectory(const std::string& directory) {
-  const int fd = retryInterrupted(
-      [&] { return ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
-  if (fd < 0) dataError(systemMessage(directory, errno));
-  const int result = retryInterrupted([&] { return ::fsync(fd); });
-  const int failure = errno;
-  ::close(fd);
-  // EINVAL: this file system cannot sync a directory, and there is nothing more to do.
-  if (result != 0 && failure != EINVAL) dataError(systemMessage(directory, failure));
-}
 
 // Tests hold the command here, just before it writes its first record, to show that what
 // another program writes meanwhile survives.
@@ -47,17 +27,6 @@ void holdBeforeWriteForTests() {
 }
 
 }  // namespace
-
-std::string systemMessage(const std::string& path, int errnoValue) {
-  return path + ": " + std::strerror(errnoValue);
-}
-
-std::string directoryOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
 
 LogFile::LogFile(std::string path, Mode mode) : path_(std::move(path)) {
   // O_NONBLOCK: a FIFO of that name must not hang the open; it is refused below.

@@ -41,10 +41,4 @@ class LogFile {
   ino_t inode_ = 0;
 };
 
-// "PATH: message" for the errno value.
-std::string systemMessage(const std::string& path, int errnoValue);
-
-// The directory that holds a path: "." for a bare file name.
-std::string directoryOf(const std::string& path);
-
 }  // namespace pk::pklog

@@ -8,20 +8,12 @@
 #include <array>
 #include <cerrno>
 
-#include "pklog/log_file.hpp"
+#include "pklog/file_calls.hpp"
 #include "pklog/pklog_error.hpp"
 
 namespace pk::pklog {
 
 namespace {
-
-template <typename Call>
-auto retryInterrupted(Call call) {
-  for (;;) {
-    const auto result = call();
-    if (result != -1 || errno != EINTR) return result;
-  }
-}
 
 // A temporary file that is removed again unless it was given its name.
 class TemporaryFile {
@@ -67,15 +59,6 @@ class TemporaryFile {
   std::string path_;
   int fd_ = -1;
 };
-
-void syncDirectory(const std::string& directory) {
-  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) dataError(systemMessage(directory, errno));
-  const int result = retryInterrupted([&] { return ::fsync(fd); });
-  const int failure = errno;
-  ::close(fd);
-  if (result != 0 && failure != EINVAL) dataError(systemMessage(directory, failure));
-}
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 
+#include "pklog/file_calls.hpp"
 #include "pklog/log_backup.hpp"
 #include "pklog/log_days.hpp"
 #include "pklog/log_file.hpp"
