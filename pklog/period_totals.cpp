@@ -2,10 +2,10 @@
 // it, so weeks run across the turn of the year like any others.
 #include "pklog/period_totals.hpp"
 
-#include <algorithm>
-#include <array>
 #include <chrono>
 #include <cstdio>
+
+#include "pklog/day_table.hpp"
 
 namespace pk::pklog {
 
@@ -76,8 +76,7 @@ std::vector<PeriodTotals> periodTotals(const std::vector<LogDay>& days, bool byW
 }
 
 std::string periodTable(const std::vector<PeriodTotals>& periods) {
-  using Row = std::array<std::string, 7>;
-  std::vector<Row> rows{
+  std::vector<std::vector<std::string>> rows{
       {"period", "days", "miles", "time", "mean-feel", "first-weight", "last-weight"}};
   for (const PeriodTotals& p : periods) {
     char feel[32] = "-";
@@ -86,20 +85,7 @@ std::string periodTable(const std::vector<PeriodTotals>& periods) {
                     std::to_string(p.time), feel, optionalText(p.firstWeight),
                     optionalText(p.lastWeight)});
   }
-  std::array<std::size_t, 7> widths{};
-  for (const Row& row : rows)
-    for (std::size_t c = 0; c < row.size(); ++c)
-      widths[c] = std::max(widths[c], row[c].size());
-  std::string table;
-  for (const Row& row : rows) {
-    std::string line = row[0] + std::string(widths[0] - row[0].size(), ' ');
-    for (std::size_t c = 1; c < row.size(); ++c) {
-      line.append(2 + widths[c] - row[c].size(), ' ');
-      line.append(row[c]);
-    }
-    table += line + "\n";
-  }
-  return table;
+  return alignedColumns(rows);
 }
 
 }  // namespace pk::pklog
