@@ -102,16 +102,24 @@ TEST(FailingRunMemory, OutOfMemoryAtStartUpEndsWithTheReportOfError7) {
   ASSERT_EQ(plenty.outcome, Outcome::kRan) << plenty.seen;
   while (running - notRunning > 4) {
     const int middle = (running + notRunning) / 2;
-    (runWithLimit(middle).outcome == Outcome::kRan ? running : notRunning) = middle;
-  }
-  // Every limit of that band, a page apart, down to the first the loader gives up at: each run
-  // ends in the report, never in an abort.
-  int reports = 0;
-  for (int kilobytes = running - 4; kilobytes > running - 400; kilobytes -= 4) {
-    const LimitedRun run = runWithLimit(kilobytes);
+    const LimitedRun run = runWithLimit(middle);
     EXPECT_NE(run.outcome, Outcome::kOther) << run.seen;
-    if (run.outcome == Outcome::kOutOfMemory) ++reports;
-    if (run.outcome == Outcome::kNotLoaded) break;
+    (run.outcome == Outcome::kRan ? running : notRunning) = middle;
+  }
+  // Every limit of that band, a page apart, from a little above where the program last ran down
+  // to the first the loader gives up at: each run ends in the menu or the report, never in an
+  // abort. Where the first allocation to fail falls moves with the randomised layout of each run,
+  // so that the limits at the band's edge both run and fail, and one at which a library dies of a
+  // failed allocation does so in some runs only: the band is gone through again and again.
+  constexpr int kPasses = 16;
+  int reports = 0;
+  for (int pass = 0; pass < kPasses; ++pass) {
+    for (int kilobytes = running + 64; kilobytes > running - 400; kilobytes -= 4) {
+      const LimitedRun run = runWithLimit(kilobytes);
+      EXPECT_NE(run.outcome, Outcome::kOther) << "pass " << pass << ", " << run.seen;
+      if (run.outcome == Outcome::kOutOfMemory) ++reports;
+      if (run.outcome == Outcome::kNotLoaded) break;
+    }
   }
   EXPECT_GT(reports, 0) << "no limit below " << running << " KB ran out of memory after loading";
   RecordProperty("SmallestLimitKB", std::to_string(running));
