@@ -13,10 +13,9 @@ namespace pk {
 
 namespace {
 
-// What setupterm may need at once, with room to spare: a common description takes some 30 KB
-// (the file's buffer, its tables and their copies), none more than the 32 KB file read twice over.
-// It stays below the 128 KB from which glibc maps a block of its own rather than taking it from
-// the heap.
+// What setupterm may need at once, with room to spare: some 30 KB in all for xterm-256color (the
+// file read, its tables and their copies), and a compiled description is at most 32 KB. It stays
+// below the 128 KB from which glibc maps a block of its own rather than taking it from the heap.
 constexpr std::size_t kDescriptionReserve = 96 * 1024;
 
 // libtinfo does not check every allocation it makes and dies of a failed one, so the memory it
