@@ -20,10 +20,10 @@ constexpr std::size_t kDescriptionReserve = 96 * 1024;
 
 // libtinfo does not check every allocation it makes and dies of a failed one, so the memory it
 // will take is asked for first, through operator new: when it is not there, the new handler ends
-// the run as any other lack of memory does. The block is freed at once, and with glibc's heap that
-// leaves the room in place: freed, it joins the heap's free top, which free trims only down to
-// the 128 KB it keeps in hand (M_TOP_PAD), so setupterm's allocations are carved from it without
-// asking the system for more. The start-up is single-threaded, so nothing else takes it between.
+// the run as any other lack of memory does. The block is freed at once, and glibc gives the top
+// of its heap back to the system then, so the room is not kept: what the request proves is that
+// the room is there, and setupterm, which needs well under a third of it, asks for it again right
+// after. The start-up is single-threaded, so nothing else takes it between.
 void reserveForDescription() {
   void* volatile reserve = ::operator new(kDescriptionReserve);  // volatile: not elided
   ::operator delete(reserve);
