@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <ostream>
 
+#include <zlib.h>
+
 namespace pk::test {
 
 namespace {
@@ -38,6 +40,19 @@ std::string fieldBytes(const LogFields& fields) {
 std::string recordBytes(const LogFields& fields) {
   std::string record = fieldBytes(fields);
   record.resize(kRecordBytes, '\0');
+  return record;
+}
+
+std::string stampedRecordBytes(const LogFields& fields, int year) {
+  std::string record = fieldBytes(fields) + "PKYR";
+  record += '\x01';
+  record += '\0';
+  appendField(record, year);
+  record.resize(124, '\0');
+  const auto check = static_cast<std::uint32_t>(
+      crc32(0, reinterpret_cast<const Bytef*>(record.data()), static_cast<uInt>(record.size())));
+  for (int i = 0; i < 4; ++i)
+    record += static_cast<char>((check >> (8 * i)) & 0xFF);
   return record;
 }
 

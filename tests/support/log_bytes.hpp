@@ -32,6 +32,9 @@ void PrintTo(const LogFields& fields, std::ostream* out);
 std::string fieldBytes(const LogFields& fields);
 // A whole record: the fields, then zeros.
 std::string recordBytes(const LogFields& fields);
+// A whole record stamped with `year` as the log's file form lays the stamp out: "PKYR", version 1,
+// a zero, the year low byte first, zeros, and the CRC-32 of bytes 0 to 123 low byte first.
+std::string stampedRecordBytes(const LogFields& fields, int year);
 // A log of the days 1, 2, ... in order.
 std::string logOf(const std::vector<LogFields>& days);
 // `log` after `day` (1-based) was written with `fields`, grown with zeros to hold it as the

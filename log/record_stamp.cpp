@@ -1,0 +1,58 @@
+// Writing and recognising the year stamp; every field is placed byte by byte, so the file form
+// does not depend on the machine's byte order.
+#include "log/record_stamp.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+
+namespace pk {
+
+namespace {
+
+constexpr std::size_t kMarkerOffset = 8;
+constexpr std::array<std::uint8_t, 4> kMarker{'P', 'K', 'Y', 'R'};
+constexpr std::size_t kVersionOffset = 12;
+constexpr std::uint8_t kVersion = 1;
+constexpr std::size_t kYearOffset = 14;
+constexpr std::size_t kCheckOffset = 124;
+
+}  // namespace
+
+std::uint32_t crc32Of(const std::uint8_t* data, std::size_t size) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (std::size_t i = 0; i < size; ++i) {
+    crc ^= data[i];
+    for (int bit = 0; bit < 8; ++bit)
+      crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+void stampRecord(RecordBytes& bytes, int year) {
+  std::fill(bytes.begin() + kMarkerOffset, bytes.end(), std::uint8_t{0});
+  std::copy(kMarker.begin(), kMarker.end(), bytes.begin() + kMarkerOffset);
+  bytes[kVersionOffset] = kVersion;
+  const auto bits = static_cast<std::uint16_t>(year);
+  bytes[kYearOffset] = static_cast<std::uint8_t>(bits & 0xFF);
+  bytes[kYearOffset + 1] = static_cast<std::uint8_t>(bits >> 8);
+  const std::uint32_t check = crc32Of(bytes.data(), kCheckOffset);
+  for (std::size_t i = 0; i < 4; ++i)
+    bytes[kCheckOffset + i] = static_cast<std::uint8_t>(check >> (8 * i));
+}
+
+std::optional<int> stampedYear(const RecordBytes& bytes) {
+  if (!std::equal(kMarker.begin(), kMarker.end(), bytes.begin() + kMarkerOffset)) {
+    return std::nullopt;
+  }
+  if (bytes[kVersionOffset] < kVersion) return std::nullopt;
+  std::uint32_t check = 0;
+  for (std::size_t i = 0; i < 4; ++i)
+    check |= std::uint32_t{bytes[kCheckOffset + i]} << (8 * i);
+  if (check != crc32Of(bytes.data(), kCheckOffset)) return std::nullopt;
+  const int year = bytes[kYearOffset] | (bytes[kYearOffset + 1] << 8);
+  if (year < kFirstStampYear || year > kLastStampYear) return std::nullopt;
+  return year;
+}
+
+}  // namespace pk

@@ -1,0 +1,42 @@
+// Which year a day's values belong to, and where an entry goes so that no year's values are lost
+// when a record that holds another year's is written over.
+#pragma once
+
+#include <optional>
+
+#include "calendar/day_number.hpp"
+#include "log/record_format.hpp"
+
+namespace pk {
+
+// Today as the log counts days: the year, and today's record by the diary's calendar.
+struct LogToday {
+  int year;
+  DayNumber day;
+};
+
+// The year an entry for record `day` is meant for: a day up to today's is this year's, a later one
+// (a December day typed in January, or a record beyond 365) last year's.
+int entryYear(DayNumber day, const LogToday& today);
+
+// The year of the values record `day` holds: its stamp's, or for a record without a stamp that
+// holds values (written before stamps were kept, or by another program) the entry rule's for
+// today. None for a record without a stamp whose four numbers are zero: a day never written.
+std::optional<int> recordYear(const RecordBytes& bytes, DayNumber day, const LogToday& today);
+
+// Where an entry of `entryYear` goes, given the year of the log's record at its day.
+struct EntryPlace {
+  // The year whose archive takes a copy of the log's record just before it is written over;
+  // none when the log's record is of the entry's year or holds nothing.
+  std::optional<int> archiveLogRecord;
+  // The entry is written into its own year's archive, and the log is left alone.
+  bool intoArchive = false;
+  friend bool operator==(const EntryPlace&, const EntryPlace&) = default;
+};
+
+// `keepNewerInLog`: a record of a later year than the entry's stays in the log, and the entry
+// goes to its year's archive (pklog, which names its years); otherwise the log's record is
+// archived and the entry takes its place (the diary, whose charts read the log).
+EntryPlace placeEntry(std::optional<int> logRecordYear, int entryYear, bool keepNewerInLog);
+
+}  // namespace pk
