@@ -4,7 +4,6 @@
 // usage error. A terminal that refuses its output and memory that runs out end it with a message
 // and exit status 1.
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -16,28 +15,11 @@
 
 #include "app/out_of_memory.hpp"
 #include "app/program.hpp"
+#include "log/standard_streams.hpp"
 #include "terminal/signals.hpp"
 #include "terminal/terminal.hpp"
 
 namespace {
-
-// A standard stream that was closed gets /dev/null, so that no file the program opens later
-// takes its number: the log must never become what is read as keys or written as a report.
-void openMissingStandardStreams() {
-  // One call asks after all three: poll marks a descriptor that is not open with POLLNVAL.
-  struct pollfd streams[3] = {{STDIN_FILENO, 0, 0}, {STDOUT_FILENO, 0, 0}, {STDERR_FILENO, 0, 0}};
-  const bool polled = poll(streams, 3, 0) >= 0;
-  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-    const bool missing =
-        polled ? (streams[fd].revents & POLLNVAL) != 0 : fcntl(fd, F_GETFD) == -1 && errno == EBADF;
-    if (!missing) continue;
-    const int opened = open("/dev/null", O_RDWR);
-    if (opened >= 0 && opened != fd) {
-      dup2(opened, fd);
-      close(opened);
-    }
-  }
-}
 
 #ifndef PACEKEEPER_VERSION
 #define PACEKEEPER_VERSION "1.0"
@@ -86,7 +68,7 @@ void endOutOfMemory() {
 int main(int argc, char** argv) {
   if (argc > 1) return answerArguments(argc, argv);
   std::set_new_handler(endOutOfMemory);
-  openMissingStandardStreams();
+  pk::openMissingStandardStreams();
   pk::ProgramResult result;
   int outputFailure = 0;
   {

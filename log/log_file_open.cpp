@@ -1,7 +1,7 @@
 // The walk from the log's name to an open file: each component opened on its own without
 // following it, each link checked through descriptors of the link itself and of its directory,
 // so that nothing can be swapped in between the check and the open it guards; the new file's
-// directory synced when it can be.
+// directory synced when it can be. Failures are LogFailure values.
 #include "log/log_file_open.hpp"
 
 #include <fcntl.h>
@@ -15,16 +15,13 @@
 #include <utility>
 #include <vector>
 
-#include "log/log_errors.hpp"
-#include "log/log_sites.hpp"
+#include "log/log_failure.hpp"
 #include "log/system_calls.hpp"
-#include "rules/run_time_error.hpp"
 
 namespace pk {
 
 namespace {
 
-constexpr int kRefused = 75;
 // As many links as the kernel follows in one path; also bounds the retries when another program
 // keeps changing the name under the walk.
 constexpr int kMaxLinks = 40;
@@ -89,7 +86,7 @@ std::vector<std::string> componentsOf(std::string_view path) {
 
 class LogFileOpener {
  public:
-  explicit LogFileOpener(int location) : location_(location) {}
+  explicit LogFileOpener(LogAccess access) : access_(access) {}
 
   // The file `path` points to from `directory`, open for reading and writing.
   int open(Directory directory, std::string_view path) {
@@ -101,7 +98,7 @@ class LogFileOpener {
   }
 
  private:
-  [[noreturn]] void fail(int errnoValue) const { raiseLogError(errnoValue, location_); }
+  [[noreturn]] static void fail(int errnoValue) { throwLogFailure(LogStep::kOpen, errnoValue); }
 
   Directory rootDirectory() const {
     const int fd = openAt(AT_FDCWD, "/", O_PATH | O_DIRECTORY);
@@ -134,7 +131,7 @@ class LogFileOpener {
     constexpr mode_t kShared = S_ISVTX | S_IWOTH;
     if ((directoryStatus.st_mode & kShared) == kShared && linkStatus.st_uid != geteuid() &&
         linkStatus.st_uid != directoryStatus.st_uid) {
-      raiseRunTimeError(kRefused, site::kLogOpenForeignLink);
+      throwLogFailure(LogStep::kForeignLink, 0);
     }
     // Read from the link's own descriptor: the link that was checked, whatever the name holds now.
     std::array<char, kLinkTargetSize> target{};
@@ -147,9 +144,12 @@ class LogFileOpener {
   }
 
   int openLast(Directory directory, const std::string& name) {
+    // O_NONBLOCK for reading: a FIFO must not hang the open (it is refused below); opened for
+    // writing too, a FIFO opens at once.
+    const int access = access_ == LogAccess::kRead ? O_RDONLY | O_NONBLOCK : O_RDWR;
     for (int attempt = 0; attempt <= kMaxLinks; ++attempt) {
       // Never through a link: one is opened on its own below, and checked first.
-      const int fd = openAt(directory.fd(), name.c_str(), O_RDWR | O_NOFOLLOW);
+      const int fd = openAt(directory.fd(), name.c_str(), access | O_NOFOLLOW);
       if (fd >= 0) return accepted(Descriptor(fd));
       const int failure = errno;
       if (failure == ELOOP) {
@@ -163,7 +163,7 @@ class LogFileOpener {
         link.reset();
         return open(std::move(directory), target);
       }
-      if (failure == ENOENT) {
+      if (failure == ENOENT && access_ == LogAccess::kWrite) {
         // O_EXCL: created here and now, or made by someone else meanwhile, then opened as theirs.
         const int created =
             openAt(directory.fd(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
@@ -175,7 +175,7 @@ class LogFileOpener {
         fail(errno);
       }
       if (failure == ENXIO && isSocket(directory.fd(), name)) {
-        raiseRunTimeError(kRefused, site::kLogOpenNotAFile);
+        throwLogFailure(LogStep::kNotAFile, 0);
       }
       fail(failure);
     }
@@ -186,8 +186,10 @@ class LogFileOpener {
   int accepted(Descriptor file) const {
     struct stat status {};
     if (!statusOf(file.get(), status)) fail(errno);
+    // Only opened for reading does a directory get this far.
+    if (S_ISDIR(status.st_mode)) fail(EISDIR);
     if (!S_ISREG(status.st_mode) && !S_ISCHR(status.st_mode) && !S_ISBLK(status.st_mode)) {
-      raiseRunTimeError(kRefused, site::kLogOpenNotAFile);
+      throwLogFailure(LogStep::kNotAFile, 0);
     }
     return file.release();
   }
@@ -201,24 +203,23 @@ class LogFileOpener {
            S_ISSOCK(status.st_mode);
   }
 
-  // A new file survives a crash only once its directory entry is on the device too. Best effort:
-  // the log works without it, and a directory that may be written but not read cannot be opened
-  // for it, nor can one when no descriptor is left.
-  static void syncDirectory(int directory) {
-    Descriptor opened(openAt(directory, ".", O_RDONLY | O_DIRECTORY));
-    if (opened.get() < 0) return;
-    const SystemCalls& sys = systemCalls();
-    retryInterrupted([&] { return sys.fsync(opened.get()); });
-  }
+  static void syncDirectory(int directory) { syncDirectoryAt(directory, "."); }
 
-  int location_;
+  LogAccess access_;
   int links_ = 0;
 };
 
 }  // namespace
 
-int openLogFile(const char* name, int location) {
-  return LogFileOpener(location).open(Directory{}, name);
+int openLogFile(const char* name, LogAccess access) {
+  return LogFileOpener(access).open(Directory{}, name);
+}
+
+void syncDirectoryAt(int from, const char* directory) {
+  Descriptor opened(openAt(from, directory, O_RDONLY | O_DIRECTORY));
+  if (opened.get() < 0) return;
+  const SystemCalls& sys = systemCalls();
+  retryInterrupted([&] { return sys.fsync(opened.get()); });
 }
 
 bool namesOpenFile(const char* name, int fd) {

@@ -3,15 +3,24 @@
 
 namespace pk {
 
-// Opens the file `name` points to (from the current directory) for reading and writing, creating
-// it empty when it is missing, and returns its descriptor. A symbolic link is followed only where
-// the kernel's rule for links in shared directories would follow it: in a sticky directory that
-// anyone may write, a link owned neither by this user nor by the directory's owner is refused
-// (75). Only a regular file or a device is accepted (75 otherwise). Any other failure raises its
-// run-time error at `location`.
-int openLogFile(const char* name, int location);
+enum class LogAccess {
+  kRead,   // reading only; a missing file is a failure
+  kWrite,  // reading and writing; a missing file is created empty
+};
+
+// Opens the file `name` points to (from the current directory) and returns its descriptor. A
+// symbolic link is followed only where the kernel's rule for links in shared directories would
+// follow it: in a sticky directory that anyone may write, a link owned neither by this user nor
+// by the directory's owner is refused (LogStep::kForeignLink). Only a regular file or a device is
+// accepted (LogStep::kNotAFile otherwise). Any other failure is LogStep::kOpen with its errno.
+int openLogFile(const char* name, LogAccess access);
 
 // Whether `name` still points to the file open as `fd`; false also when it cannot be told.
 bool namesOpenFile(const char* name, int fd);
+
+// Syncs `directory` (opened from `from`) so that an entry just made in it survives a crash. Best
+// effort: a file works without it, and a directory that may be written but not read cannot be
+// opened for it, nor can one when no descriptor is left.
+void syncDirectoryAt(int from, const char* directory);
 
 }  // namespace pk

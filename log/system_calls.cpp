@@ -14,8 +14,13 @@ int openFileAt(int directory, const char* path, int flags, mode_t mode) {
   return ::openat(directory, path, flags, mode);
 }
 
-constexpr SystemCalls kRealCalls{openFileAt, ::fstatat,   ::readlinkat, ::pread,
-                                 ::pwrite,   ::fdatasync, ::fsync,      ::close};
+// fcntl too takes its argument through "...".
+int lockRange(int fd, int command, struct flock* range) {
+  return ::fcntl(fd, command, range);
+}
+
+constexpr SystemCalls kRealCalls{openFileAt,  ::fstatat, ::readlinkat, ::pread,  ::pwrite,
+                                 ::fdatasync, ::fsync,   ::close,      lockRange};
 
 // Constant-initialised, so that it is right before any other initialisation runs.
 constinit SystemCalls calls = kRealCalls;

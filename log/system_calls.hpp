@@ -2,6 +2,7 @@
 // system's own calls in the program, calls that fail on purpose in tests.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -19,6 +20,8 @@ struct SystemCalls {
   int (*fdatasync)(int fd);
   int (*fsync)(int fd);
   int (*close)(int fd);
+  // fcntl's record locks: F_OFD_SETLKW and F_OFD_SETLK.
+  int (*lock)(int fd, int command, struct flock* range);
 };
 
 // The operating system's calls.
@@ -28,8 +31,9 @@ SystemCalls realSystemCalls();
 const SystemCalls& systemCalls();
 void setSystemCalls(const SystemCalls& calls);
 
-// Repeats a call that a signal interrupted before it did anything. Not for close: on Linux the
-// descriptor is gone by then, and a repeat could close one that another open has just reused.
+// Repeats a call that a signal interrupted before it did anything (also a lock's wait). Not for
+// close: on Linux the descriptor is gone by then, and a repeat could close one that another open
+// has just reused.
 template <typename Call>
 auto retryInterrupted(Call call) {
   for (;;) {

@@ -9,6 +9,7 @@
 
 #include "pklog/log_backup.hpp"
 #include "pklog/log_check.hpp"
+#include "pklog/log_failure_text.hpp"
 #include "pklog/measure_text.hpp"
 #include "pklog/pklog_error.hpp"
 #include "pklog/reading_commands.hpp"
@@ -165,6 +166,10 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
     out.flush();
     err << "pklog: " << oneLine(error.message) << "\n";
     return error.status;
+  } catch (const LogFailure& failure) {
+    out.flush();
+    err << "pklog: " << oneLine(logFailureText(logPath, failure)) << "\n";
+    return kDataStatus;
   }
   return kUsageStatus;
 }

@@ -4,7 +4,7 @@
 
 #include <ctime>
 
-#include "pklog/file_calls.hpp"
+#include "pklog/log_days.hpp"
 #include "pklog/new_file.hpp"
 
 namespace pk::pklog {
@@ -31,12 +31,13 @@ std::string timestamp() {
 }  // namespace
 
 std::string takeBackup(const LogFile& log, const std::optional<std::string>& directory) {
+  // A copy of the log is as private as the log.
   return copyToNewFile(log.descriptor(), directory.value_or(directoryOf(log.path())),
-                       stemOf(log.path()) + "-" + timestamp());
+                       stemOf(log.path()) + "-" + timestamp(), log.status().st_mode);
 }
 
 int runBackup(const CommandContext& context, const std::optional<std::string>& directory) {
-  const LogFile log(context.logPath, LogFile::Mode::kRead);
+  const LogFile log = openedLog(context.logPath);
   context.out << takeBackup(log, directory) << "\n";
   return 0;
 }

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "log/log_file.hpp"
 #include "pklog/command_context.hpp"
-#include "pklog/log_file.hpp"
 
 namespace pk::pklog {
 

@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "pklog/log_days.hpp"
-#include "pklog/log_file.hpp"
 
 namespace pk::pklog {
 
@@ -18,7 +17,7 @@ bool padIsZero(const RecordBytes& bytes) {
 }  // namespace
 
 int runCheck(const CommandContext& context) {
-  const LogFile log(context.logPath, LogFile::Mode::kRead);
+  LogFile log = openedLog(context.logPath);
   const LogSnapshot snapshot = readLog(log, true);
   std::vector<std::string> problems;
   int written = 0;

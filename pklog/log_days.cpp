@@ -2,7 +2,9 @@
 #include "pklog/log_days.hpp"
 
 #include <algorithm>
+#include <cerrno>
 
+#include "log/log_failure.hpp"
 #include "pklog/pklog_error.hpp"
 
 namespace pk::pklog {
@@ -16,9 +18,20 @@ std::pair<int, int> dateKey(int year, DayNumber day) {
 
 }  // namespace
 
-LogSnapshot readLog(const LogFile& log, bool beyondLastRecord) {
+LogFile openedLog(const std::string& path) {
+  try {
+    return LogFile(path, LogAccess::kRead);
+  } catch (const LogFailure& failure) {
+    if (failure.step == LogStep::kOpen && failure.errnoValue == ENOENT) {
+      dataError(path + ": no such log file");
+    }
+    throw;
+  }
+}
+
+LogSnapshot readLog(LogFile& log, bool beyondLastRecord) {
   LogSnapshot snapshot;
-  snapshot.size = log.size();
+  snapshot.size = log.status().st_size;
   constexpr off_t kLargest = off_t{kLastRecord} * kRecordSize;
   if (snapshot.size > kLargest && !beyondLastRecord) {
     dataError(log.path() + ": " + std::to_string(snapshot.size) +

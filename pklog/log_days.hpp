@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "log/day_record.hpp"
+#include "log/log_file.hpp"
 #include "log/record_format.hpp"
 #include "pklog/log_dates.hpp"
-#include "pklog/log_file.hpp"
 
 namespace pk::pklog {
 
@@ -19,9 +19,12 @@ struct LogSnapshot {
   std::vector<RecordBytes> records;  // record n at index n - 1; a last one cut short zero-filled
 };
 
+// The log at `path` opened for reading; a missing one is "no such log file".
+LogFile openedLog(const std::string& path);
+
 // Every record of the file. A file longer than the last record a day number reaches is refused
 // unless `beyondLastRecord` is set, when only those records are read.
-LogSnapshot readLog(const LogFile& log, bool beyondLastRecord = false);
+LogSnapshot readLog(LogFile& log, bool beyondLastRecord = false);
 
 // A day is written when any of its four numbers is not 0.
 bool isWritten(const DayRecord& record);

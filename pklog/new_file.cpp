@@ -8,7 +8,9 @@
 #include <array>
 #include <cerrno>
 
-#include "pklog/file_calls.hpp"
+#include "log/log_file_open.hpp"
+#include "log/system_calls.hpp"
+#include "pklog/log_failure_text.hpp"
 #include "pklog/pklog_error.hpp"
 
 namespace pk::pklog {
@@ -22,13 +24,13 @@ class TemporaryFile {
     struct stat status {};
     if (::stat(directory.c_str(), &status) != 0) dataError(systemMessage(directory, errno));
     if (!S_ISDIR(status.st_mode)) dataError(directory + ": not a directory");
-    path_ = directory + "/.pklog-XXXXXX";
-    fd_ = ::mkstemp(path_.data());
-    if (fd_ < 0) dataError(systemMessage(directory, errno));
-    // mkstemp makes it private; the file gets the permissions any new file of the user gets.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd_, 0666 & ~mask);
+    path_ = directory + "/" + kTemporaryPrefix + "XXXXXX";
+    fd_ = ::mkostemp(path_.data(), O_CLOEXEC);
+    if (fd_ < 0) {
+      const int failure = errno;
+      path_.clear();
+      dataError(systemMessage(directory, failure));
+    }
   }
   ~TemporaryFile() {
     if (fd_ >= 0) ::close(fd_);
@@ -36,6 +38,19 @@ class TemporaryFile {
   }
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+  // mkstemp makes it private; it gets the mode it is to have before it has a name.
+  void setMode(mode_t mode, const std::string& target) {
+    if (::fchmod(fd_, mode & 07777) != 0) dataError(systemMessage(target, errno));
+  }
+
+  // The owner and group of the file it replaces, where this user may give them; the mode is set
+  // again after, since a change of owner clears the set-user and set-group bits.
+  void takeOwnerOf(const struct stat& replaced) {
+    if (::fchown(fd_, replaced.st_uid, replaced.st_gid) != 0) {
+      [[maybe_unused]] const int ignored = ::fchown(fd_, static_cast<uid_t>(-1), replaced.st_gid);
+    }
+  }
 
   void write(const char* data, std::size_t size, const std::string& target) {
     while (size > 0) {
@@ -62,22 +77,27 @@ class TemporaryFile {
 
 }  // namespace
 
-void writeWholeFile(const std::string& path, const std::string& content) {
+void writeWholeFile(const std::string& path, const std::string& content, mode_t newMode) {
   struct stat status {};
-  if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
-    dataError(path + ": not a regular file");
-  }
+  const bool replacing = ::stat(path.c_str(), &status) == 0;
+  if (replacing && !S_ISREG(status.st_mode)) dataError(path + ": not a regular file");
   const std::string directory = directoryOf(path);
   TemporaryFile file(directory);
+  if (replacing && (status.st_uid != ::geteuid() || status.st_gid != ::getegid())) {
+    file.takeOwnerOf(status);
+  }
+  file.setMode(replacing ? status.st_mode : newMode, path);
   file.write(content.data(), content.size(), path);
   file.sync(path);
   if (::rename(file.path().c_str(), path.c_str()) != 0) dataError(systemMessage(path, errno));
   file.forget();
-  syncDirectory(directory);
+  syncDirectoryAt(AT_FDCWD, directory.c_str());
 }
 
-std::string copyToNewFile(int sourceFd, const std::string& directory, const std::string& stem) {
+std::string copyToNewFile(int sourceFd, const std::string& directory, const std::string& stem,
+                          mode_t mode) {
   TemporaryFile file(directory);
+  file.setMode(mode, directory);
   std::array<char, 1 << 16> buffer{};
   off_t position = 0;
   for (;;) {
@@ -99,12 +119,19 @@ std::string copyToNewFile(int sourceFd, const std::string& directory, const std:
     if (::link(file.path().c_str(), name.c_str()) == 0) {
       ::unlink(file.path().c_str());
       file.forget();
-      syncDirectory(directory);
+      syncDirectoryAt(AT_FDCWD, directory.c_str());
       return name;
     }
     if (errno != EEXIST) dataError(systemMessage(name, errno));
   }
   dataError(directory + ": too many backups of the same second");
+}
+
+std::string directoryOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
 }
 
 }  // namespace pk::pklog

@@ -2,17 +2,26 @@
 // then given their name, so that a failure leaves no half-written file behind.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 
 namespace pk::pklog {
 
-// Writes the content to a new file that then takes the path's name, replacing a file of that
-// name.
-void writeWholeFile(const std::string& path, const std::string& content);
+// What the temporary files' names start with; `check` names any that a killed pklog left.
+inline constexpr const char* kTemporaryPrefix = ".pklog-";
 
-// Copies everything the descriptor reads, from its start, to a new file in the directory named
-// `stem` + ".log", or `stem` + "-2.log" and so on when that name is taken; never replaces a
-// file. Returns the new file's path.
-std::string copyToNewFile(int sourceFd, const std::string& directory, const std::string& stem);
+// Writes the content to a new file that then takes the path's name. A file of that name is
+// replaced and its mode, owner and group are kept; a new one gets `newMode`.
+void writeWholeFile(const std::string& path, const std::string& content, mode_t newMode);
+
+// Copies everything the descriptor reads, from its start, to a new file of mode `mode` in the
+// directory, named `stem` + ".log", or `stem` + "-2.log" and so on when that name is taken;
+// never replaces a file. Returns the new file's path.
+std::string copyToNewFile(int sourceFd, const std::string& directory, const std::string& stem,
+                          mode_t mode);
+
+// The directory that holds a path: "." for a bare file name.
+std::string directoryOf(const std::string& path);
 
 }  // namespace pk::pklog

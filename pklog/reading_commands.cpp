@@ -14,30 +14,32 @@
 namespace pk::pklog {
 
 int runShow(const CommandContext& context, const DayFilter& filter) {
-  const LogFile log(context.logPath, LogFile::Mode::kRead);
+  LogFile log = openedLog(context.logPath);
   context.out << dayTable(logDays(readLog(log), context.rule, filter));
   return 0;
 }
 
 int runExport(const CommandContext& context, ExportFormat format, bool all,
               const std::optional<std::string>& outputPath) {
-  const LogFile log(context.logPath, LogFile::Mode::kRead);
+  LogFile log = openedLog(context.logPath);
   const std::string text = exportText(logDays(readLog(log), context.rule, {all, {}, {}}), format);
   if (!outputPath) {
     context.out << text;
     return 0;
   }
+  const struct stat logStatus = log.status();
   struct stat status {};
-  if (::stat(outputPath->c_str(), &status) == 0 && status.st_dev == log.device() &&
-      status.st_ino == log.inode()) {
+  if (::stat(outputPath->c_str(), &status) == 0 && status.st_dev == logStatus.st_dev &&
+      status.st_ino == logStatus.st_ino) {
     usageError(*outputPath + ": is the log itself; export to another file");
   }
-  writeWholeFile(*outputPath, text);
+  // A new export of the log's days is as private as the log.
+  writeWholeFile(*outputPath, text, logStatus.st_mode);
   return 0;
 }
 
 int runSummary(const CommandContext& context, SummaryPeriod period, const DayFilter& filter) {
-  const LogFile log(context.logPath, LogFile::Mode::kRead);
+  LogFile log = openedLog(context.logPath);
   DayFilter written = filter;
   written.all = false;
   const std::vector<LogDay> days = logDays(readLog(log), context.rule, written);

@@ -1,5 +1,6 @@
-// add and import. A record is read again just before it is written, so that what the diary
-// wrote meanwhile at that day is judged, not what was there when the command started.
+// add and import. A record is read again as it is written, under its lock, so that what the
+// diary wrote meanwhile at that day is judged and kept, not what was there when the command
+// started.
 #include "pklog/writing_commands.hpp"
 
 #include <fcntl.h>
@@ -8,10 +9,11 @@
 
 #include <cerrno>
 
-#include "pklog/file_calls.hpp"
+#include "log/log_failure.hpp"
+#include "log/log_file.hpp"
 #include "pklog/log_backup.hpp"
 #include "pklog/log_days.hpp"
-#include "pklog/log_file.hpp"
+#include "pklog/log_failure_text.hpp"
 #include "pklog/pklog_error.hpp"
 
 namespace pk::pklog {
@@ -67,9 +69,15 @@ Outcome outcomeOf(const DayRecord& current, const ImportRow& row, bool overwrite
 int runAdd(const CommandContext& context, const AddRequest& request) {
   const ImportRow row{
       0, request.date.day, request.miles, request.time, request.feel, request.weight};
-  LogFile log(context.logPath, LogFile::Mode::kWrite);
-  const DayRecord current = decodeRecord(log.readRecord(row.day));
-  const DayRecord next = withRow(current, row);
+  LogFile log(context.logPath, LogAccess::kWrite);
+  DayRecord current;
+  DayRecord next;
+  log.updateRecord(row.day, [&](const DayRecord& stored) -> std::optional<DayRecord> {
+    current = stored;
+    next = withRow(stored, row);
+    if (next == current) return std::nullopt;
+    return next;
+  });
   // The day is named in the year it was given with.
   const std::string label =
       dayLabel(row.day, YearRule{context.rule.thisYear, context.rule.today, request.date.year});
@@ -77,7 +85,6 @@ int runAdd(const CommandContext& context, const AddRequest& request) {
     context.out << label << ": " << recordText(next) << " (unchanged)\n";
     return 0;
   }
-  log.writeRecord(row.day, next);
   context.out << label << ": " << recordText(next) << "\n";
   return 0;
 }
@@ -90,7 +97,7 @@ int runImport(const CommandContext& context, const ImportOptions& options) {
   // The plan, against the log as it is now; a missing log is an empty one and is not created
   // unless something is to be written.
   std::optional<LogFile> reading;
-  if (logExists(context.logPath)) reading.emplace(context.logPath, LogFile::Mode::kRead);
+  if (logExists(context.logPath)) reading.emplace(context.logPath, LogAccess::kRead);
   const LogSnapshot snapshot = reading ? readLog(*reading) : LogSnapshot{};
   const auto plannedRecord = [&](DayNumber day) {
     const auto index = static_cast<std::size_t>(day - 1);
@@ -108,17 +115,32 @@ int runImport(const CommandContext& context, const ImportOptions& options) {
   }
   reading.reset();
   std::optional<LogFile> log;
-  if (writing) log.emplace(context.logPath, LogFile::Mode::kWrite);
+  if (writing) log.emplace(context.logPath, LogAccess::kWrite);
 
   int written = 0;
   int unchanged = 0;
   int conflicts = 0;
   for (const ImportRow& row : rows) {
-    const DayRecord current = log ? decodeRecord(log->readRecord(row.day)) : plannedRecord(row.day);
+    DayRecord current = plannedRecord(row.day);
+    Outcome outcome = outcomeOf(current, row, options.overwrite);
+    if (log) {
+      try {
+        log->updateRecord(row.day, [&](const DayRecord& stored) -> std::optional<DayRecord> {
+          current = stored;
+          outcome = outcomeOf(stored, row, options.overwrite);
+          if (outcome != Outcome::kWrite) return std::nullopt;
+          return withRow(stored, row);
+        });
+      } catch (const LogFailure& failure) {
+        dataError(logFailureText(context.logPath, failure) + " (" + std::to_string(written) +
+                  " of " + std::to_string(toWrite) + " records were written before it" +
+                  (backup ? "; " + *backup + " holds the log as it was)" : ")"));
+      }
+    }
     const DayRecord next = withRow(current, row);
     const std::string where =
         "line " + std::to_string(row.line) + ", " + dayLabel(row.day, context.rule) + ": ";
-    switch (outcomeOf(current, row, options.overwrite)) {
+    switch (outcome) {
       case Outcome::kUnchanged:
         ++unchanged;
         break;
@@ -131,16 +153,6 @@ int runImport(const CommandContext& context, const ImportOptions& options) {
         if (conflictsWith(current, row)) {
           context.out << (log ? "overwritten: " : "to overwrite: ") << where << "was "
                       << recordText(current) << "\n";
-        }
-        if (log) {
-          try {
-            log->writeRecord(row.day, next);
-          } catch (PklogError& error) {
-            error.message += " (" + std::to_string(written) + " of " + std::to_string(toWrite) +
-                             " records were written before it" +
-                             (backup ? "; " + *backup + " holds the log as it was)" : ")");
-            throw;
-          }
         }
         ++written;
         break;

@@ -53,13 +53,14 @@ TEST(PklogAdd, BadValuesChangeNothing) {
   }
 }
 
-// pklog is held just before its write, after it has read the log; the diary then enters another
-// day through its own dialogue. Once pklog goes on, both days are in the log.
+// pklog is held just before its write, after it has read the log (and holds its day's lock); the
+// diary then enters another day through its own dialogue. Once pklog goes on, both days are in
+// the log.
 TEST(PklogAdd, ADayTheDiaryWritesMeanwhileIsKept) {
   TempDir dir;
   dir.writeFile("training.log", logBytes(10, {{10, {3, 30, 6, 150}}}));
-  RunOptions held{dir.path(), std::nullopt, {"PKLOG_TEST_HOLD_BEFORE_WRITE=1"}, std::nullopt};
-  const Started pklog = startProgram(PKLOG_BINARY, {"add", "1/20", "--miles", "5"}, held);
+  const Started pklog =
+      startProgram(PKLOG_BINARY, {"add", "1/20", "--miles", "5"}, heldAt(dir.path(), "write"));
   int status = 0;
   ASSERT_EQ(waitpid(pklog.pid, &status, WUNTRACED), pklog.pid);
   ASSERT_TRUE(WIFSTOPPED(status)) << "pklog did not reach its write";

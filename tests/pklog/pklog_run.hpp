@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <utility>
@@ -16,6 +17,19 @@ namespace pk::test {
 inline RunResult runPklog(const std::string& directory, const std::vector<std::string>& args,
                           std::optional<std::string> input = std::nullopt) {
   return runProgram(PKLOG_BINARY, args, RunOptions{directory, std::move(input), {}, std::nullopt});
+}
+
+// pklog run with the test tree's interposer, which stops it (SIGSTOP) on entry to the `count`th
+// call at `point`: "lock" (a record lock it waits for), "write" (a record write) or "link".
+inline RunOptions heldAt(const std::string& directory, const std::string& point, int count = 1) {
+  RunOptions options{directory, std::nullopt, {}, std::nullopt};
+  options.environment = {std::string("LD_PRELOAD=") + HOLD_CALLS_LIBRARY, "PK_HOLD_AT=" + point,
+                         "PK_HOLD_COUNT=" + std::to_string(count)};
+  // Under AddressSanitizer its runtime would have to come first in the preloaded list.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  options.environment.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") +
+                                ":verify_asan_link_order=0");
+  return options;
 }
 
 // A day's four measures in the order pklog shows them (the record keeps another order).

@@ -1,0 +1,154 @@
+// The write path is one function, store: lock the record, read it when the change needs it,
+// write, sync, unlock; checked against the name before and after, since another program (an
+// editor, a backup or sync tool) may put a new file in the log's place while it is open.
+#include "log/log_file.hpp"
+
+#include <fcntl.h>
+#include <sys/types.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "log/log_failure.hpp"
+#include "log/system_calls.hpp"
+
+namespace pk {
+
+namespace {
+
+// Rounds of write and check before a log that keeps being replaced is given up.
+constexpr int kMaxWriteRounds = 3;
+
+// Its result is of no use: every record was synced when it was written.
+void closeFile(int fd) {
+  systemCalls().close(fd);
+}
+
+// EINVAL and EROFS: the file accepted the write but cannot be synced (/dev/null, some special
+// file systems); the record is as stored as it can be.
+bool syncFailed(int result) {
+  return result != 0 && errno != EINVAL && errno != EROFS;
+}
+
+// A write lock on one record's 128 bytes, held until it goes out of scope. Both programs take it
+// for every write, so that a read-modify-write and another program's write of the same day come
+// one after the other. Open-file-description locks: they belong to this open of the file, and
+// go with its close, also when the program is killed.
+class RecordLock {
+ public:
+  RecordLock(int fd, DayNumber day) : fd_(fd), position_(recordPosition(day)) {
+    if (apply(F_WRLCK, F_OFD_SETLKW)) return;
+    // A file system or a device that keeps no locks: the write goes ahead unguarded, as it
+    // would on a file that no other program writes.
+    if (errno == ENOLCK || errno == EINVAL || errno == EOPNOTSUPP) {
+      fd_ = -1;
+      return;
+    }
+    throwLogFailure(LogStep::kWrite, errno, day);
+  }
+  ~RecordLock() {
+    if (fd_ >= 0) apply(F_UNLCK, F_OFD_SETLK);
+  }
+  RecordLock(const RecordLock&) = delete;
+  RecordLock& operator=(const RecordLock&) = delete;
+
+ private:
+  bool apply(short type, int command) {
+    struct flock range {};
+    range.l_type = type;
+    range.l_whence = SEEK_SET;
+    range.l_start = position_;
+    range.l_len = kRecordSize;
+    const SystemCalls& sys = systemCalls();
+    return retryInterrupted([&] { return sys.lock(fd_, command, &range); }) == 0;
+  }
+
+  int fd_;
+  off_t position_;
+};
+
+}  // namespace
+
+LogFile::LogFile(std::string path, LogAccess access)
+    : path_(std::move(path)), fd_(openLogFile(path_.c_str(), access)) {}
+
+LogFile::~LogFile() {
+  if (fd_ >= 0) closeFile(fd_);
+}
+
+struct stat LogFile::status() const {
+  struct stat status {};
+  const SystemCalls& sys = systemCalls();
+  if (retryInterrupted([&] { return sys.fstatat(fd_, "", &status, AT_EMPTY_PATH); }) != 0) {
+    throwLogFailure(LogStep::kRead, errno);
+  }
+  return status;
+}
+
+const RecordBytes& LogFile::readRecord(DayNumber day) {
+  const SystemCalls& sys = systemCalls();
+  const off_t position = recordPosition(day);
+  std::size_t got = 0;
+  while (got < buffer_.size()) {
+    const ssize_t n = retryInterrupted([&] {
+      return sys.pread(fd_, buffer_.data() + got, buffer_.size() - got,
+                       position + static_cast<off_t>(got));
+    });
+    if (n < 0) throwLogFailure(LogStep::kRead, errno, day);
+    if (n == 0) break;  // the end of the file
+    got += static_cast<std::size_t>(n);
+  }
+  std::memset(buffer_.data() + got, 0, buffer_.size() - got);
+  return buffer_;
+}
+
+void LogFile::writeRecord(DayNumber day, const DayRecord& record) {
+  store(day, nullptr, record);
+}
+
+bool LogFile::updateRecord(DayNumber day, const RecordChange& change) {
+  return store(day, &change, DayRecord{});
+}
+
+bool LogFile::store(DayNumber day, const RecordChange* change, const DayRecord& record) {
+  const SystemCalls& sys = systemCalls();
+  const off_t position = recordPosition(day);
+  // Stored means stored in the file the name points to: checked before the write and again once
+  // it is synced, since the name may have been pointed elsewhere in between. Writing the same
+  // record twice is harmless.
+  for (int round = 1;; ++round) {
+    followReplacedName();
+    const RecordLock lock(fd_, day);
+    DayRecord next = record;
+    if (change != nullptr) {
+      const std::optional<DayRecord> changed = (*change)(decodeRecord(readRecord(day)));
+      if (!changed) return false;
+      next = *changed;
+    }
+    encodeRecord(next, buffer_);
+    const ssize_t written =
+        retryInterrupted([&] { return sys.pwrite(fd_, buffer_.data(), kRecordSize, position); });
+    if (written < 0) throwLogFailure(LogStep::kWrite, errno, day);
+    if (written < kRecordSize) throwLogFailure(LogStep::kShortWrite, 0, day);
+    if (syncFailed(retryInterrupted([&] { return sys.fdatasync(fd_); }))) {
+      throwLogFailure(LogStep::kSync, errno, day);
+    }
+    if (namesOpenFile(path_.c_str(), fd_)) return true;
+    if (round == kMaxWriteRounds) throwLogFailure(LogStep::kReplaced, 0, day);
+  }
+}
+
+void LogFile::followReplacedName() {
+  if (namesOpenFile(path_.c_str(), fd_)) return;
+  try {
+    const int replacement = openLogFile(path_.c_str(), LogAccess::kWrite);
+    closeFile(fd_);
+    fd_ = replacement;
+  } catch (LogFailure& failure) {
+    failure.reopening = true;
+    throw;
+  }
+}
+
+}  // namespace pk
