@@ -1,10 +1,16 @@
 // Problems are what the diary never writes: a record cut short, bytes after the four numbers,
 // data beyond the year's last day, a feel off its scale, a negative measure.
+// Beside the log: a temporary file that a killed pklog left.
 #include "pklog/log_check.hpp"
 
+#include <dirent.h>
+
 #include <algorithm>
+#include <memory>
+#include <string_view>
 
 #include "pklog/log_days.hpp"
+#include "pklog/new_file.hpp"
 
 namespace pk::pklog {
 
@@ -12,6 +18,23 @@ namespace {
 
 bool padIsZero(const RecordBytes& bytes) {
   return std::all_of(bytes.begin() + 8, bytes.end(), [](std::uint8_t b) { return b == 0; });
+}
+
+// The temporary files beside the log that a pklog killed before it gave them their names left
+// (or that one at work now has not named yet). Nothing refers to them.
+void addLeftTemporaryFiles(const std::string& logPath, std::vector<std::string>& problems) {
+  const std::string directory = directoryOf(logPath);
+  const std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(directory.c_str()), ::closedir);
+  if (!entries) return;
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(entries.get())) {
+    if (std::string_view(entry->d_name).starts_with(kTemporaryPrefix))
+      names.emplace_back(entry->d_name);
+  }
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names)
+    problems.push_back(directory + "/" + name +
+                       ": a temporary file of a pklog that did not finish; remove it");
 }
 
 }  // namespace
@@ -51,6 +74,8 @@ int runCheck(const CommandContext& context) {
         problems.push_back(where + name + " " + std::to_string(value) + " is negative");
     }
   }
+
+  addLeftTemporaryFiles(log.path(), problems);
 
   context.out << log.path() << ": " << snapshot.size << " bytes, " << snapshot.records.size()
               << " records, " << written << " written\n";
