@@ -12,6 +12,7 @@
 #include "pklog/log_failure_text.hpp"
 #include "pklog/measure_text.hpp"
 #include "pklog/pklog_error.hpp"
+#include "pklog/plot_command.hpp"
 #include "pklog/reading_commands.hpp"
 #include "pklog/writing_commands.hpp"
 
@@ -109,6 +110,11 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
   CLI::App* backup = app.add_subcommand("backup", "a copy training-YYYYMMDD-HHMMSS.log");
   backup->add_option("-d,--directory", backupDirectory, "where (default: the log's directory)");
 
+  PlotOptions plotOptions;
+  CLI::App* plot = addPlotCommand(app, plotOptions);
+  ReportOptions reportOptions;
+  CLI::App* report = addReportCommand(app, reportOptions);
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
@@ -117,7 +123,7 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
     const std::string message =
         app.get_subcommands().empty() && !left.empty()
             ? "\"" + left.front() +
-                  "\" is not a command (show, export, import, add, summary, check, backup)"
+                  "\" is not a command (show, export, import, add, summary, check, backup, plot, report)"
             : oneLine(error.what());
     err << "pklog: " << message << " (pklog --help tells more)\n";
     return kUsageStatus;
@@ -157,6 +163,8 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
                         filter);
     }
     if (app.got_subcommand("check")) return runCheck(context);
+    if (*plot) return runPlot(context, plotOptions);
+    if (*report) return runReport(context, reportOptions);
     if (*backup) {
       return runBackup(context, backupDirectory.empty()
                                     ? std::nullopt
