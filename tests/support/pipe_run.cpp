@@ -9,11 +9,27 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdlib>
+#include <sstream>
 #include <string_view>
 
 #include <gtest/gtest.h>
 
 namespace pk::test {
+
+// A command name without a slash, looked up in PATH as a shell would; the name itself when no
+// directory of PATH holds it.
+std::string findInPath(const std::string& name) {
+  if (name.find('/') != std::string::npos) return name;
+  const char* path = ::getenv("PATH");
+  std::istringstream dirs(path ? path : "/usr/bin:/bin");
+  std::string dir;
+  while (std::getline(dirs, dir, ':')) {
+    std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return name;
+}
 
 Started startProgram(const std::string& program, const std::vector<std::string>& args,
                      const RunOptions& options) {

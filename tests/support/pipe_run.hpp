@@ -39,6 +39,9 @@ Started startProgram(const std::string& program, const std::vector<std::string>&
 // Feeds the input, reads both outputs to their end, and reaps the program.
 RunResult finishProgram(const Started& started, const std::optional<std::string>& input);
 
+// A command name looked up in PATH as a shell would; the name itself when PATH does not hold it.
+std::string findInPath(const std::string& name);
+
 // startProgram, then finishProgram with the options' input.
 RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
                      const RunOptions& options = {});

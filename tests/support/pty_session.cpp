@@ -1,5 +1,6 @@
 // The harness behind PtySession: the pty, the child process and the pump that feeds the screen.
 #include "tests/support/pty_session.hpp"
+#include "tests/support/pipe_run.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -58,19 +59,6 @@ struct ChildPlan {
   std::vector<char*> argv;
   std::vector<char*> envp;
 };
-
-// A command name without a slash, looked up in PATH as a shell would.
-std::string findInPath(const std::string& name) {
-  if (name.find('/') != std::string::npos) return name;
-  const char* path = ::getenv("PATH");
-  std::istringstream dirs(path ? path : "/usr/bin:/bin");
-  std::string dir;
-  while (std::getline(dirs, dir, ':')) {
-    std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
-    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return name;
-}
 
 // The words of the wrapper command, when the program under test is to run under one.
 std::vector<std::string> wrapperFor(const std::string& program) {

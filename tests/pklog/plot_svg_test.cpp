@@ -1,0 +1,210 @@
+// The SVG chart read back by an XML parser and checked against the data for a table of ranges and
+// shapes, then rendered by librsvg, which must take every one of them without a word.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pklog/plot_series.hpp"
+#include "pklog/plot_svg.hpp"
+#include "tests/pklog/svg_elements.hpp"
+#include "tests/support/pipe_run.hpp"
+#include "tests/support/temp_dir.hpp"
+
+namespace pk::test {
+namespace {
+
+using namespace std::chrono;
+using pklog::DatedRecord;
+using pklog::PlotMeasure;
+using pklog::PlotPeriod;
+
+constexpr std::optional<int> kGap = std::nullopt;
+
+// Consecutive days from `first`, each with the given miles (and a weight, so that a 0 is a day
+// written) or never written.
+std::vector<DatedRecord> milesFrom(sys_days first, const std::vector<std::optional<int>>& miles) {
+  std::vector<DatedRecord> days;
+  for (std::size_t i = 0; i < miles.size(); ++i) {
+    std::optional<DayRecord> record;
+    if (miles[i]) record = DayRecord{static_cast<std::int16_t>(*miles[i]), 150, 0, 0};
+    days.push_back(DatedRecord{first + std::chrono::days{static_cast<int>(i)}, record});
+  }
+  return days;
+}
+
+std::vector<DatedRecord> weightsFrom(sys_days first, const std::vector<std::optional<int>>& pounds) {
+  std::vector<DatedRecord> days;
+  for (std::size_t i = 0; i < pounds.size(); ++i) {
+    std::optional<DayRecord> record;
+    // A weight of 0 on a day with miles: the weight was not given that day.
+    if (pounds[i]) record = DayRecord{3, static_cast<std::int16_t>(*pounds[i]), 0, 0};
+    days.push_back(DatedRecord{first + std::chrono::days{static_cast<int>(i)}, record});
+  }
+  return days;
+}
+
+std::vector<std::string> dayLabels(sys_days first, int count) {
+  std::vector<std::string> labels;
+  for (int i = 0; i < count; ++i)
+    labels.push_back(pklog::isoDate(first + std::chrono::days{i}));
+  return labels;
+}
+
+struct ChartCase {
+  const char* name;
+  std::vector<DatedRecord> days;
+  PlotMeasure measure;
+  PlotPeriod period;
+  ExpectedChart expected;
+};
+
+std::vector<ChartCase> chartCases() {
+  const sys_days march1 = 2026y / March / 1;
+  std::vector<ChartCase> cases;
+  cases.push_back({"empty range", {}, PlotMeasure::kMiles, PlotPeriod::kDay, {{}, {}, false, "miles"}});
+  cases.push_back({"one day",
+                   milesFrom(march1, {5}),
+                   PlotMeasure::kMiles,
+                   PlotPeriod::kDay,
+                   {{"2026-03-01"}, {{"2026-03-01", 5}}, false, "miles"}});
+  cases.push_back({"nothing recorded",
+                   milesFrom(march1, {kGap, kGap, kGap}),
+                   PlotMeasure::kMiles,
+                   PlotPeriod::kDay,
+                   {dayLabels(march1, 3), {}, false, "miles"}});
+  cases.push_back({"all zero",
+                   milesFrom(march1, {0, 0, kGap, 0}),
+                   PlotMeasure::kMiles,
+                   PlotPeriod::kDay,
+                   {dayLabels(march1, 4),
+                    {{"2026-03-01", 0}, {"2026-03-02", 0}, {"2026-03-04", 0}},
+                    false,
+                    "miles"}});
+  cases.push_back({"negatives and gaps",
+                   milesFrom(march1, {-3, 4, kGap, -7, 0}),
+                   PlotMeasure::kMiles,
+                   PlotPeriod::kDay,
+                   {dayLabels(march1, 5),
+                    {{"2026-03-01", -3}, {"2026-03-02", 4}, {"2026-03-04", -7}, {"2026-03-05", 0}},
+                    false,
+                    "miles"}});
+  cases.push_back({"extremes",
+                   milesFrom(march1, {-32768, 32767, 1}),
+                   PlotMeasure::kMiles,
+                   PlotPeriod::kDay,
+                   {dayLabels(march1, 3),
+                    {{"2026-03-01", -32768}, {"2026-03-02", 32767}, {"2026-03-03", 1}},
+                    false,
+                    "miles"}});
+  // Fri 2025-12-26 to Tue 2026-01-06: three weeks from Monday, the first and last cut short.
+  cases.push_back({"weeks across the year's turn",
+                   milesFrom(2025y / December / 26, {1, 2, 3, 4, kGap, 6, 7, 8, 9, 10, 11, kGap}),
+                   PlotMeasure::kMiles,
+                   PlotPeriod::kWeek,
+                   {{"2025-12-22", "2025-12-29", "2026-01-05"},
+                    {{"2025-12-22", 6}, {"2025-12-29", 44}, {"2026-01-05", 11}},
+                    false,
+                    "miles per week"}});
+  // A month of the largest miles and one of the smallest: sums far beyond a record's range.
+  {
+    std::vector<std::optional<int>> miles(31, 32767);
+    miles.insert(miles.end(), 28, -32768);
+    cases.push_back({"months of extremes",
+                     milesFrom(2026y / January / 1, miles),
+                     PlotMeasure::kMiles,
+                     PlotPeriod::kMonth,
+                     {{"2026-01", "2026-02"},
+                      {{"2026-01", 31.0 * 32767}, {"2026-02", 28.0 * -32768}},
+                      false,
+                      "miles per month"}});
+  }
+  cases.push_back({"weight line with gaps",
+                   weightsFrom(march1, {160, kGap, 158, 0, 157, 157}),
+                   PlotMeasure::kWeight,
+                   PlotPeriod::kDay,
+                   {dayLabels(march1, 6),
+                    {{"2026-03-01", 160}, {"2026-03-03", 158}, {"2026-03-05", 157},
+                     {"2026-03-06", 157}},
+                    true,
+                    "pounds"}});
+  cases.push_back({"one weight",
+                   weightsFrom(march1, {-32768}),
+                   PlotMeasure::kWeight,
+                   PlotPeriod::kDay,
+                   {{"2026-03-01"}, {{"2026-03-01", -32768}}, true, "pounds"}});
+  {
+    // Four hundred days: bars narrower than a pixel still keep to their slots.
+    std::vector<std::optional<int>> miles;
+    ExpectedChart expected{dayLabels(2025y / December / 1, 400), {}, false, "miles"};
+    for (int i = 0; i < 400; ++i) {
+      miles.push_back(i % 3 == 0 ? kGap : std::optional<int>(i % 17));
+      if (miles.back()) expected.values[expected.periods[static_cast<std::size_t>(i)]] = i % 17;
+    }
+    cases.push_back({"four hundred days", milesFrom(2025y / December / 1, miles),
+                     PlotMeasure::kMiles, PlotPeriod::kDay, expected});
+  }
+  return cases;
+}
+
+TEST(PlotSvg, GeometryMatchesTheData) {
+  for (const ChartCase& c : chartCases()) {
+    SCOPED_TRACE(c.name);
+    const std::string svg = pklog::plotSvg(pklog::plotSeries(c.days, c.measure, c.period));
+    EXPECT_TRUE(chartMatches(svg, c.expected));
+  }
+}
+
+TEST(PlotSvg, FeelAndTimeByWeekAreMeansAndSums) {
+  // Mon 2026-03-02 to Sun 03-15: feel 6 and 8 in the first week (7), 9 alone in the second.
+  std::vector<DatedRecord> days;
+  const sys_days monday = 2026y / March / 2;
+  for (int i = 0; i < 14; ++i)
+    days.push_back({monday + std::chrono::days{i}, std::nullopt});
+  days[0].record = DayRecord{5, 0, 40, 6};
+  days[3].record = DayRecord{6, 0, 50, 8};
+  days[9].record = DayRecord{0, 150, 0, 9};  // rest day: 0 minutes recorded
+  days[10].record = DayRecord{4, 0, 0, 0};   // no feel given
+  EXPECT_TRUE(chartMatches(pklog::plotSvg(pklog::plotSeries(days, PlotMeasure::kFeel, PlotPeriod::kWeek)),
+                           {{"2026-03-02", "2026-03-09"},
+                            {{"2026-03-02", 7}, {"2026-03-09", 9}},
+                            false,
+                            "feel (1-10), mean of each week"}));
+  EXPECT_TRUE(chartMatches(pklog::plotSvg(pklog::plotSeries(days, PlotMeasure::kTime, PlotPeriod::kWeek)),
+                           {{"2026-03-02", "2026-03-09"},
+                            {{"2026-03-02", 90}, {"2026-03-09", 0}},
+                            false,
+                            "minutes per week"}));
+}
+
+TEST(PlotSvg, LibrsvgRendersEveryChartWithoutWarnings) {
+  const std::string rsvg = findInPath("rsvg-convert");
+  ASSERT_NE(rsvg.find('/'), std::string::npos)
+      << "rsvg-convert is not installed (Debian package librsvg2-bin)";
+  TempDir dir;
+  for (const ChartCase& c : chartCases()) {
+    SCOPED_TRACE(c.name);
+    dir.writeFile("chart.svg", pklog::plotSvg(pklog::plotSeries(c.days, c.measure, c.period)));
+    const RunResult result = runProgram(rsvg, {"-o", dir.file("chart.png"), dir.file("chart.svg")});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    // The PNG's header holds its width and height, big-endian at bytes 16 and 20.
+    const std::optional<std::string> png = dir.readFile("chart.png");
+    ASSERT_TRUE(png && png->size() > 24 && png->substr(1, 3) == "PNG");
+    auto word = [&](std::size_t at) {
+      return (static_cast<unsigned char>((*png)[at]) << 24) |
+             (static_cast<unsigned char>((*png)[at + 1]) << 16) |
+             (static_cast<unsigned char>((*png)[at + 2]) << 8) |
+             static_cast<unsigned char>((*png)[at + 3]);
+    };
+    EXPECT_EQ(word(16), 960u);
+    EXPECT_EQ(word(20), 420u);
+  }
+}
+
+}  // namespace
+}  // namespace pk::test
