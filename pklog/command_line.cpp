@@ -120,11 +120,11 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
   } catch (const CLI::ParseError& error) {
     if (error.get_exit_code() == 0) return app.exit(error, out, err);
     const std::vector<std::string> left = app.remaining();
-    const std::string message =
-        app.get_subcommands().empty() && !left.empty()
-            ? "\"" + left.front() +
-                  "\" is not a command (show, export, import, add, summary, check, backup, plot, report)"
-            : oneLine(error.what());
+    const std::string message = app.get_subcommands().empty() && !left.empty()
+                                    ? "\"" + left.front() +
+                                          "\" is not a command (show, export, import, add, "
+                                          "summary, check, backup, plot, report)"
+                                    : oneLine(error.what());
     err << "pklog: " << message << " (pklog --help tells more)\n";
     return kUsageStatus;
   }

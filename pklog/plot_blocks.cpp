@@ -108,7 +108,8 @@ std::string plotBlocks(const PlotSeries& series, BlockLayout layout) {
   const int slot = shown == 0 ? 1 : std::clamp(columns / static_cast<int>(shown), 1, 6);
   const int barWidth = slot >= 3 ? slot - 1 : slot;
 
-  std::vector<Row> grid(static_cast<std::size_t>(rows), Row(static_cast<std::size_t>(columns), " "));
+  std::vector<Row> grid(static_cast<std::size_t>(rows),
+                        Row(static_cast<std::size_t>(columns), " "));
   auto rowTop = [&](int r) { return scale.high - r * unit; };
   for (std::size_t i = 0; i < shown; ++i) {
     const PlotPoint& point = series.points[skipped + i];
@@ -174,8 +175,9 @@ std::string plotBlocks(const PlotSeries& series, BlockLayout layout) {
   }
   text += joined(std::string(labelWidth + 1, ' '), dates);
   const std::string timeTitle = timeAxisTitle(series);
-  text += std::string(labelWidth + 1 + static_cast<std::size_t>(
-                                           std::max(0, (columns - static_cast<int>(timeTitle.size())) / 2)),
+  text += std::string(labelWidth + 1 +
+                          static_cast<std::size_t>(
+                              std::max(0, (columns - static_cast<int>(timeTitle.size())) / 2)),
                       ' ') +
           timeTitle + "\n";
   if (skipped > 0) {

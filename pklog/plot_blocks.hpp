@@ -10,9 +10,9 @@
 namespace pk::pklog {
 
 struct BlockLayout {
-  int width = 80;     // columns of the terminal; no line is longer
-  bool utf8 = true;   // block and box-drawing characters; otherwise ASCII only
-  int height = 12;    // rows of bars, about; whole rows per tick step
+  int width = 80;    // columns of the terminal; no line is longer
+  bool utf8 = true;  // block and box-drawing characters; otherwise ASCII only
+  int height = 12;   // rows of bars, about; whole rows per tick step
 };
 
 // Where the terminal is too narrow for one column per period, the latest periods are shown and

@@ -63,7 +63,8 @@ void writeOutput(const CommandContext& context, const std::string& path,
     context.out << content;
     return;
   }
-  struct stat output {}, log {};
+  struct stat output {
+  }, log{};
   if (::stat(path.c_str(), &output) == 0 && ::stat(context.logPath.c_str(), &log) == 0 &&
       output.st_dev == log.st_dev && output.st_ino == log.st_ino) {
     usageError(path + ": is the log itself; write the picture to another file");
@@ -85,8 +86,8 @@ CLI::App* addPlotCommand(CLI::App& app, PlotOptions& options) {
 }
 
 CLI::App* addReportCommand(CLI::App& app, ReportOptions& options) {
-  CLI::App* report = app.add_subcommand(
-      "report", "a year on one HTML page (the year of --year, or this year)");
+  CLI::App* report =
+      app.add_subcommand("report", "a year on one HTML page (the year of --year, or this year)");
   report->add_option("-o,--output", options.output, "the HTML file; - for standard output")
       ->required();
   return report;

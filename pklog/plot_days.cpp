@@ -54,7 +54,8 @@ bool DatedDays::holdsYear(int year) const {
   using namespace std::chrono;
   const sys_days first = std::chrono::year{year} / January / 1;
   const auto found = written_.lower_bound(first);
-  return found != written_.end() && found->first < sys_days{std::chrono::year{year + 1} / January / 1};
+  return found != written_.end() &&
+         found->first < sys_days{std::chrono::year{year + 1} / January / 1};
 }
 
 }  // namespace pk::pklog

@@ -24,20 +24,28 @@ std::optional<PlotPeriod> plotPeriodNamed(std::string_view name) {
 
 std::string_view measureName(PlotMeasure measure) {
   switch (measure) {
-    case PlotMeasure::kMiles: return "miles";
-    case PlotMeasure::kTime: return "time";
-    case PlotMeasure::kFeel: return "feel";
-    case PlotMeasure::kWeight: return "weight";
+    case PlotMeasure::kMiles:
+      return "miles";
+    case PlotMeasure::kTime:
+      return "time";
+    case PlotMeasure::kFeel:
+      return "feel";
+    case PlotMeasure::kWeight:
+      return "weight";
   }
   return "";
 }
 
 std::string_view measureUnit(PlotMeasure measure) {
   switch (measure) {
-    case PlotMeasure::kMiles: return "miles";
-    case PlotMeasure::kTime: return "minutes";
-    case PlotMeasure::kFeel: return "feel (1-10)";
-    case PlotMeasure::kWeight: return "pounds";
+    case PlotMeasure::kMiles:
+      return "miles";
+    case PlotMeasure::kTime:
+      return "minutes";
+    case PlotMeasure::kFeel:
+      return "feel (1-10)";
+    case PlotMeasure::kWeight:
+      return "pounds";
   }
   return "";
 }
@@ -49,8 +57,10 @@ bool drawnAsLine(PlotMeasure measure) {
 std::optional<double> recordedValue(const std::optional<DayRecord>& record, PlotMeasure measure) {
   if (!record || *record == DayRecord{}) return std::nullopt;
   switch (measure) {
-    case PlotMeasure::kMiles: return record->miles;
-    case PlotMeasure::kTime: return record->time;
+    case PlotMeasure::kMiles:
+      return record->miles;
+    case PlotMeasure::kTime:
+      return record->time;
     case PlotMeasure::kFeel:
       if (record->feel == 0) return std::nullopt;
       return record->feel;
@@ -66,8 +76,10 @@ namespace {
 sys_days periodStart(sys_days day, PlotPeriod period) {
   using namespace std::chrono;
   switch (period) {
-    case PlotPeriod::kDay: return day;
-    case PlotPeriod::kWeek: return day - (weekday{day} - Monday);
+    case PlotPeriod::kDay:
+      return day;
+    case PlotPeriod::kWeek:
+      return day - (weekday{day} - Monday);
     case PlotPeriod::kMonth: {
       const year_month_day date{day};
       return date.year() / date.month() / 1;

@@ -51,10 +51,9 @@ struct PlotSeries {
 // From days in date order with no day missing. Weeks start on Monday, months on the 1st; a week
 // or month cut by the range's ends holds only the days inside it. Miles and time are summed over
 // the recorded days of a period, feel and weight averaged.
-PlotSeries plotSeries(const std::vector<DatedRecord>& days, PlotMeasure measure,
-                      PlotPeriod period);
+PlotSeries plotSeries(const std::vector<DatedRecord>& days, PlotMeasure measure, PlotPeriod period);
 
-std::string isoDate(std::chrono::sys_days day);      // YYYY-MM-DD
+std::string isoDate(std::chrono::sys_days day);                           // YYYY-MM-DD
 std::string periodLabel(std::chrono::sys_days start, PlotPeriod period);  // 2026-03 for a month
 
 }  // namespace pk::pklog

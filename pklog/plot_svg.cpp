@@ -180,8 +180,8 @@ std::string plotSvg(const PlotSeries& series, bool standalone, SvgChartLayout si
   const Frame frame{kLeft, kTop, size.width - kLeft - kRight, size.height - kTop - kBottom};
   const ValueRange range = recordedRange(series);
   const bool asLine = drawnAsLine(series.measure);
-  const ValueScale scale = range.any ? roundScale(range.least, range.most, !asLine)
-                                     : roundScale(0, 0, true);
+  const ValueScale scale =
+      range.any ? roundScale(range.least, range.most, !asLine) : roundScale(0, 0, true);
   const std::string title = chartTitle(series);
 
   MarkupWriter svg;

@@ -11,9 +11,12 @@ namespace {
 
 std::string_view periodName(PlotPeriod period) {
   switch (period) {
-    case PlotPeriod::kDay: return "day";
-    case PlotPeriod::kWeek: return "week";
-    case PlotPeriod::kMonth: return "month";
+    case PlotPeriod::kDay:
+      return "day";
+    case PlotPeriod::kWeek:
+      return "week";
+    case PlotPeriod::kMonth:
+      return "month";
   }
   return "";
 }
@@ -70,16 +73,18 @@ std::string chartDescription(const PlotSeries& series) {
 std::string valueAxisTitle(const PlotSeries& series) {
   std::string title(measureUnit(series.measure));
   if (series.period == PlotPeriod::kDay) return title;
-  const bool summed =
-      series.measure == PlotMeasure::kMiles || series.measure == PlotMeasure::kTime;
+  const bool summed = series.measure == PlotMeasure::kMiles || series.measure == PlotMeasure::kTime;
   return title + (summed ? " per " : ", mean of each ") + std::string(periodName(series.period));
 }
 
 std::string timeAxisTitle(const PlotSeries& series) {
   switch (series.period) {
-    case PlotPeriod::kDay: return "day";
-    case PlotPeriod::kWeek: return "week (from Monday)";
-    case PlotPeriod::kMonth: return "month";
+    case PlotPeriod::kDay:
+      return "day";
+    case PlotPeriod::kWeek:
+      return "week (from Monday)";
+    case PlotPeriod::kMonth:
+      return "month";
   }
   return "";
 }

@@ -145,9 +145,8 @@ void calendarSection(MarkupWriter& page, const ReportInput& input) {
     for (int i = 0; i < lead; ++i)
       page.raw("<td></td>");
     int column = lead;
-    while (next < input.days.size() &&
-           year_month_day{input.days[next].date}.month() ==
-               std::chrono::month{static_cast<unsigned>(month + 1)}) {
+    while (next < input.days.size() && year_month_day{input.days[next].date}.month() ==
+                                           std::chrono::month{static_cast<unsigned>(month + 1)}) {
       const DatedRecord& day = input.days[next++];
       if (column == 7) {
         page.raw("</tr>\n<tr>");
@@ -210,9 +209,9 @@ void monthlySection(MarkupWriter& page, const std::vector<LogDay>& days, const Y
   page.text("td", {}, std::to_string(year.days));
   page.text("td", {}, std::to_string(year.miles));
   page.text("td", {}, std::to_string(year.time));
-  page.text("td", {},
-            year.feelDays > 0 ? oneDecimal(static_cast<double>(year.feelSum) / year.feelDays)
-                              : "-");
+  page.text(
+      "td", {},
+      year.feelDays > 0 ? oneDecimal(static_cast<double>(year.feelSum) / year.feelDays) : "-");
   page.text("td", {}, orDash(year.firstWeight));
   page.text("td", {}, orDash(year.lastWeight));
   page.close("tr");
@@ -262,9 +261,8 @@ void comparisonSection(MarkupWriter& page, int thisYear, const std::vector<LogDa
   }
   page.raw("</tbody>\n<tfoot><tr><td>Year</td><td>" + std::to_string(allBefore) + "</td><td>" +
            std::to_string(allNow) + "</td><td>" + std::to_string(totalBefore) + "</td><td>" +
-           std::to_string(totalNow) + "</td><td>" +
-           (totalNow - totalBefore > 0 ? "+" : "") + std::to_string(totalNow - totalBefore) +
-           "</td></tr></tfoot>\n");
+           std::to_string(totalNow) + "</td><td>" + (totalNow - totalBefore > 0 ? "+" : "") +
+           std::to_string(totalNow - totalBefore) + "</td></tr></tfoot>\n");
   page.close("table");
   page.close("div");
   page.close("section");

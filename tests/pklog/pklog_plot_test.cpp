@@ -44,7 +44,8 @@ ScreenChart readChart(const PtySession& session) {
     const std::u32string& row = chart.rows[r];
     const std::size_t corner = row.find_first_of(U"└");
     const std::size_t tick = row.find_first_of(U"┤+");
-    if (corner != std::u32string::npos || (tick != std::u32string::npos && row.find(U"+--") == tick)) {
+    if (corner != std::u32string::npos ||
+        (tick != std::u32string::npos && row.find(U"+--") == tick)) {
       chart.baseRow = static_cast<int>(r);
       chart.axisColumn = static_cast<int>(corner != std::u32string::npos ? corner : tick);
       break;
@@ -156,7 +157,9 @@ TEST(PklogPlot, RefusesWhatCannotBeDrawn) {
       {{"plot", "miles", "--by", "year"}, 2, "--by \"year\": not day, week or month"},
       {{"plot", "miles", "--from", "2026-03-10", "--to", "2026-03-01"}, 2, "is after --to"},
       {{"plot", "miles", "--from", "2026-02-30"}, 2, "--from \"2026-02-30\""},
-      {{"plot", "miles", "--from", "1990-01-01", "--to", "2026-12-31"}, 2, "too many for one chart"},
+      {{"plot", "miles", "--from", "1990-01-01", "--to", "2026-12-31"},
+       2,
+       "too many for one chart"},
       {{"plot", "miles", "-o", "training.log"}, 2, "is the log itself"},
       {{"plot", "miles", "-f", "missing.log"}, 1, "missing.log: no such log file"},
       {{"report"}, 2, "--output is required"},

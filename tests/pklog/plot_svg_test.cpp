@@ -37,7 +37,8 @@ std::vector<DatedRecord> milesFrom(sys_days first, const std::vector<std::option
   return days;
 }
 
-std::vector<DatedRecord> weightsFrom(sys_days first, const std::vector<std::optional<int>>& pounds) {
+std::vector<DatedRecord> weightsFrom(sys_days first,
+                                     const std::vector<std::optional<int>>& pounds) {
   std::vector<DatedRecord> days;
   for (std::size_t i = 0; i < pounds.size(); ++i) {
     std::optional<DayRecord> record;
@@ -66,7 +67,8 @@ struct ChartCase {
 std::vector<ChartCase> chartCases() {
   const sys_days march1 = 2026y / March / 1;
   std::vector<ChartCase> cases;
-  cases.push_back({"empty range", {}, PlotMeasure::kMiles, PlotPeriod::kDay, {{}, {}, false, "miles"}});
+  cases.push_back(
+      {"empty range", {}, PlotMeasure::kMiles, PlotPeriod::kDay, {{}, {}, false, "miles"}});
   cases.push_back({"one day",
                    milesFrom(march1, {5}),
                    PlotMeasure::kMiles,
@@ -123,15 +125,15 @@ std::vector<ChartCase> chartCases() {
                       false,
                       "miles per month"}});
   }
-  cases.push_back({"weight line with gaps",
-                   weightsFrom(march1, {160, kGap, 158, 0, 157, 157}),
-                   PlotMeasure::kWeight,
-                   PlotPeriod::kDay,
-                   {dayLabels(march1, 6),
-                    {{"2026-03-01", 160}, {"2026-03-03", 158}, {"2026-03-05", 157},
-                     {"2026-03-06", 157}},
-                    true,
-                    "pounds"}});
+  cases.push_back(
+      {"weight line with gaps",
+       weightsFrom(march1, {160, kGap, 158, 0, 157, 157}),
+       PlotMeasure::kWeight,
+       PlotPeriod::kDay,
+       {dayLabels(march1, 6),
+        {{"2026-03-01", 160}, {"2026-03-03", 158}, {"2026-03-05", 157}, {"2026-03-06", 157}},
+        true,
+        "pounds"}});
   cases.push_back({"one weight",
                    weightsFrom(march1, {-32768}),
                    PlotMeasure::kWeight,
@@ -169,16 +171,18 @@ TEST(PlotSvg, FeelAndTimeByWeekAreMeansAndSums) {
   days[3].record = DayRecord{6, 0, 50, 8};
   days[9].record = DayRecord{0, 150, 0, 9};  // rest day: 0 minutes recorded
   days[10].record = DayRecord{4, 0, 0, 0};   // no feel given
-  EXPECT_TRUE(chartMatches(pklog::plotSvg(pklog::plotSeries(days, PlotMeasure::kFeel, PlotPeriod::kWeek)),
-                           {{"2026-03-02", "2026-03-09"},
-                            {{"2026-03-02", 7}, {"2026-03-09", 9}},
-                            false,
-                            "feel (1-10), mean of each week"}));
-  EXPECT_TRUE(chartMatches(pklog::plotSvg(pklog::plotSeries(days, PlotMeasure::kTime, PlotPeriod::kWeek)),
-                           {{"2026-03-02", "2026-03-09"},
-                            {{"2026-03-02", 90}, {"2026-03-09", 0}},
-                            false,
-                            "minutes per week"}));
+  EXPECT_TRUE(
+      chartMatches(pklog::plotSvg(pklog::plotSeries(days, PlotMeasure::kFeel, PlotPeriod::kWeek)),
+                   {{"2026-03-02", "2026-03-09"},
+                    {{"2026-03-02", 7}, {"2026-03-09", 9}},
+                    false,
+                    "feel (1-10), mean of each week"}));
+  EXPECT_TRUE(
+      chartMatches(pklog::plotSvg(pklog::plotSeries(days, PlotMeasure::kTime, PlotPeriod::kWeek)),
+                   {{"2026-03-02", "2026-03-09"},
+                    {{"2026-03-02", 90}, {"2026-03-09", 0}},
+                    false,
+                    "minutes per week"}));
 }
 
 TEST(PlotSvg, LibrsvgRendersEveryChartWithoutWarnings) {

@@ -99,7 +99,8 @@ std::optional<std::vector<SvgElement>> parseSvg(const std::string& text, std::st
   std::set<std::string> axisTitles;
   for (const SvgElement& e : elements) {
     if (e.hasClass("frame")) frame = &e;
-    if (e.hasClass("tick")) ticks.emplace_back(std::stod(e.attribute("data-value")), e.number("y1"));
+    if (e.hasClass("tick"))
+      ticks.emplace_back(std::stod(e.attribute("data-value")), e.number("y1"));
     if (e.hasClass("axis-title")) axisTitles.insert(e.attribute("data-axis") + ":" + e.text);
   }
   if (frame == nullptr) return ::testing::AssertionFailure() << "no frame";
@@ -114,7 +115,8 @@ std::optional<std::vector<SvgElement>> parseSvg(const std::string& text, std::st
 
   // Ticks: round, evenly spaced, from the frame's bottom to its top.
   std::sort(ticks.begin(), ticks.end());
-  if (ticks.size() < 2) return ::testing::AssertionFailure() << faults.str() << "fewer than 2 ticks";
+  if (ticks.size() < 2)
+    return ::testing::AssertionFailure() << faults.str() << "fewer than 2 ticks";
   const double step = ticks[1].first - ticks[0].first;
   const double rise = ticks[0].second - ticks[1].second;
   if (!roundStep(step)) faults << "tick step " << step << " is not round\n";
@@ -127,7 +129,8 @@ std::optional<std::vector<SvgElement>> parseSvg(const std::string& text, std::st
     if (!near(ticks[i - 1].second - ticks[i].second, rise))
       faults << "uneven tick spacing at " << value << "\n";
   }
-  if (!near(ticks.front().second, fy + fh)) faults << "the lowest tick is not at the frame's base\n";
+  if (!near(ticks.front().second, fy + fh))
+    faults << "the lowest tick is not at the frame's base\n";
   if (!near(ticks.back().second, fy)) faults << "the highest tick is not at the frame's top\n";
   const double v0 = ticks.front().first, y0 = ticks.front().second;
   const double perValue = (ticks.back().second - y0) / (ticks.back().first - v0);

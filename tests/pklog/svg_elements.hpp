@@ -29,8 +29,8 @@ std::optional<std::vector<SvgElement>> parseSvg(const std::string& text, std::st
 struct ExpectedChart {
   std::vector<std::string> periods;
   std::map<std::string, double> values;
-  bool line = false;   // points of a line, not bars
-  std::string unit;    // what the value axis's title names
+  bool line = false;  // points of a line, not bars
+  std::string unit;   // what the value axis's title names
 };
 
 // Frame, ticks, bars or points, gaps and the words, checked from the SVG alone: each tick round
