@@ -63,13 +63,15 @@ void writeOutput(const CommandContext& context, const std::string& path,
     context.out << content;
     return;
   }
-  struct stat output {
-  }, log{};
-  if (::stat(path.c_str(), &output) == 0 && ::stat(context.logPath.c_str(), &log) == 0 &&
-      output.st_dev == log.st_dev && output.st_ino == log.st_ino) {
+  struct stat output {};
+  struct stat log {};
+  const bool logThere = ::stat(context.logPath.c_str(), &log) == 0;
+  if (logThere && ::stat(path.c_str(), &output) == 0 && output.st_dev == log.st_dev &&
+      output.st_ino == log.st_ino) {
     usageError(path + ": is the log itself; write the picture to another file");
   }
-  writeWholeFile(path, content);
+  // A picture of the log's days is as private as the log.
+  writeWholeFile(path, content, logThere ? log.st_mode : 0666);
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include "pklog/plot_days.hpp"
 
 #include "pklog/log_days.hpp"
-#include "pklog/log_file.hpp"
 
 namespace pk::pklog {
 
@@ -16,7 +15,7 @@ sys_days toSysDays(const CalendarDate& date) {
 }
 
 DatedDays DatedDays::read(const std::string& logPath, const YearRule& rule) {
-  const LogFile log(logPath, LogFile::Mode::kRead);
+  LogFile log = openedLog(logPath);
   std::map<sys_days, DayRecord> written;
   for (const LogDay& day : logDays(readLog(log), rule, DayFilter{})) {
     if (day.date) written.emplace(toSysDays(*day.date), day.record);
