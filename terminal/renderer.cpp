@@ -64,6 +64,10 @@ bool glyphsReach(const Screen& target, const GlyphTable& glyphs, bool background
 
 }  // namespace
 
+Renderer::Renderer() {
+  setTerminal(TerminalCapabilities{});
+}
+
 void Renderer::invalidate() {
   valid_ = false;
   cursorKnown_ = false;
@@ -72,29 +76,68 @@ void Renderer::invalidate() {
 void Renderer::setTerminal(const TerminalCapabilities& terminal) {
   glyphs_ = &glyphsFor(terminal);
   backgroundErase_ = terminal.backgroundErase;
+  drawnCursor_ = terminal.drawnCursor;
   view_.setTerminal(*glyphs_, backgroundErase_);
+  hideCursor_ = terminal.hideCursor;
+  showCursor_ = terminal.showCursor;
+  enter_ = std::string(kEnterFullScreen) + hideCursor_ + terminal.setCursorColour;
+  leaveTail_ = "\x1b[?7h" + showCursor_ + terminal.resetCursorColour + "\x1b[?1049l";
+  leaveUnknown_ = "\x1b[r\x1b[0m\x1b[25H\n" + leaveTail_;
   invalidate();
+}
+
+void Renderer::setShownRows(int rows) {
+  if (rows == shownRows_) return;
+  shownRows_ = rows;
+  view_.setShownRows(rows);
+  invalidate();
+}
+
+void Renderer::enteredFullScreen() {
+  invalidate();
+  // Hidden from here on, so that the first frame is not drawn under a moving cursor.
+  cursorShown_ = false;
+  cursorKnown_ = true;
 }
 
 void Renderer::leave(std::string& out) {
   if (!valid_) {
-    out += kLeaveUnknownScreen;
+    out += leaveUnknown_;
     return;
   }
   out += "\x1b[r\x1b[0m";  // the region's reset homes the cursor
   if (!view_.showsNoGlyph()) {
-    out += "\x1b[25H";
+    out += shownRows_ == kRows ? "\x1b[25H" : "\x1b[24H";
     // Something on the last row is kept by scrolling it up, out of the way.
-    if (!view_.rowShowsNoGlyph(kRows)) out += '\n';
+    if (!view_.rowShowsNoGlyph(shownRows_)) out += '\n';
   } else if (!backgroundErase_) {
     out += "\x1b[2J";
   }
-  out += "\x1b[?7h\x1b[?25h\x1b[?1049l";
+  out += leaveTail_;
   invalidate();
 }
 
+// A light block where the cursor is: a blank takes a light grey background, a glyph the reverse
+// of its colours.
+const Screen& Renderer::withDrawnCursor(const TextConsole& model) {
+  if (!drawn_) drawn_ = std::make_unique<Screen>();
+  *drawn_ = model.cells();
+  Cell& cell = (*drawn_)[static_cast<std::size_t>((model.cursorRow() - 1) * kColumns +
+                                                  model.cursorColumn() - 1)];
+  if (isBlankGlyph(cell.character)) {
+    cell = Cell{' ', 7, 7, false};
+  } else {
+    cell = Cell{cell.character, cell.background, static_cast<std::uint8_t>(cell.foreground & 7),
+                false};
+  }
+  return *drawn_;
+}
+
 void Renderer::render(const TextConsole& model, int scrolls, std::string& out) {
-  const Screen& target = model.cells();
+  // A cursor on a row the terminal does not have stays hidden.
+  const bool cursorWanted = model.cursorVisible() && model.cursorRow() <= shownRows_;
+  const bool drawCursor = drawnCursor_ && cursorWanted;
+  const Screen& target = drawCursor ? withDrawnCursor(model) : model.cells();
 
   if (!valid_) {
     // Nothing on the terminal is known: reset the region (so that line feeds may move the
@@ -152,12 +195,12 @@ void Renderer::render(const TextConsole& model, int scrolls, std::string& out) {
   }
   view_.leaveLineDrawing(out);
 
-  if (model.cursorVisible()) {
+  if (cursorWanted && !drawCursor) {
     view_.moveOver(target, model.cursorRow(), model.cursorColumn(), out);
-    if (!cursorShown_ || !cursorKnown_) out += "\x1b[?25h";
+    if (!cursorShown_ || !cursorKnown_) out += showCursor_;
     cursorShown_ = true;
   } else if (cursorShown_ || !cursorKnown_) {
-    out += "\x1b[?25l";
+    out += hideCursor_;
     cursorShown_ = false;
   }
   cursorKnown_ = true;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -28,15 +29,19 @@ bool Terminal::start() {
   if (started_) return true;
   // A descriptor is a terminal when it has settings: one call says both.
   inputIsTerminal_ = getTermios(in_, saved_);
+  const char* tmux = std::getenv("TMUX");
+  inTmux_ = tmux != nullptr && *tmux != '\0';
   decoder_ = KeyDecoder(!inputIsTerminal_);
-  handlers_.emplace(out_, kLeaveUnknownScreen, in_, inputIsTerminal_ ? &saved_ : nullptr);
+  // The description first: the crash handlers need this terminal's way out (its cursor shown and
+  // its colour put back) ready.
+  renderer_.setTerminal(describeTerminal());
+  handlers_.emplace(out_, renderer_.leaveUnknownBytes(), in_, inputIsTerminal_ ? &saved_ : nullptr);
   if (!handlers_->installed()) {
     startFailure_ = std::string("cannot install the signal handlers: ") + std::strerror(errno);
     handlers_.reset();
     return false;
   }
   started_ = true;
-  renderer_.setTerminal(describeTerminal());
   // The settings just read are those in force.
   takeRawMode(inputIsTerminal_ ? &saved_ : nullptr);
   readLineFeed();
@@ -99,8 +104,9 @@ void Terminal::readLineFeed() {
 
 void Terminal::takeFullScreen() {
   if (textMode_ && !fullScreen_) {
-    fullScreen_.emplace(frame_, &Terminal::queue, this);
-    renderer_.invalidate();
+    fullScreen_.emplace(frame_, renderer_.enterBytes(), renderer_.leaveUnknownBytes(),
+                        &Terminal::queue, this);
+    renderer_.enteredFullScreen();
   }
 }
 
@@ -171,11 +177,13 @@ void Terminal::readSize() {
     rows_ = kRows;
     columns_ = kColumns;
   }
+  // 24 rows are enough: only the chart's axis title is on row 25.
+  renderer_.setShownRows(std::min(rows_, kRows));
 }
 
 void Terminal::show(TextConsole& console) {
   if (fullScreen_) {
-    if (rows_ < kRows || columns_ < kColumns) {
+    if (rows_ < kMinimumRows || columns_ < kColumns) {
       // Too small for the screen: a notice in its place until the terminal grows. The model
       // goes on changing with the keys; the screen is painted whole once there is room.
       std::string notice = smallTerminalNotice();
@@ -194,34 +202,65 @@ void Terminal::show(TextConsole& console) {
   // so the last frame goes out with the bytes that leave the full screen.
 }
 
-// The notice, its words wrapped to the width, so that both sizes show on any terminal that has
-// room for them at all; the cursor is hidden while it stands.
+namespace {
+
+// "1 column", "14 rows": a count and its noun, kept on one line.
+std::string countOf(int count, const char* one, const char* many, char keptBlank) {
+  return std::to_string(count) + keptBlank + (count == 1 ? one : many);
+}
+
+}  // namespace
+
+// The notice: what size is needed, how to get it and how to leave, its words wrapped to the width
+// (autowrap is off) and its paragraphs apart where the rows allow; the cursor hidden while it
+// stands.
 std::string Terminal::smallTerminalNotice() const {
-  // A size is one word: its blanks are marked until the lines are made.
+  // A size or a count is one word: its blanks are marked until the lines are made.
   constexpr char kKeptBlank = '\x01';
-  auto size = [](int columns, int rows) {
-    return std::to_string(columns) + kKeptBlank + 'x' + kKeptBlank + std::to_string(rows);
-  };
-  const std::string text = "pacekeeper needs a terminal of " + size(kColumns, kRows) +
-                           "; this one is " + size(columns_, rows_) + ".";
+  std::string needed = "pacekeeper needs a window of " + std::to_string(kColumns) + kKeptBlank +
+                       'x' + kKeptBlank + std::to_string(kMinimumRows) + ": make it ";
+  const int wider = std::max(kColumns - columns_, 0);
+  const int taller = std::max(kMinimumRows - rows_, 0);
+  if (wider > 0) needed += countOf(wider, "column", "columns", kKeptBlank) + " wider";
+  if (wider > 0 && taller > 0) needed += " and ";
+  if (taller > 0) needed += countOf(taller, "row", "rows", kKeptBlank) + " taller";
+  needed += '.';
+  std::vector<std::string> paragraphs{needed};
+  if (taller > 0 && inTmux_) paragraphs.emplace_back("In tmux the status line takes a row.");
+  paragraphs.emplace_back("Q then Enter at the menu, or Ctrl-C, leaves.");
+
   const auto width = static_cast<std::size_t>(columns_);
-  std::vector<std::string> lines{""};
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find(' ', start);
-    if (end == std::string::npos) end = text.size();
-    const std::string_view word(text.data() + start, end - start);
-    if (!lines.back().empty() && lines.back().size() + 1 + word.size() > width)
-      lines.emplace_back();
-    if (!lines.back().empty()) lines.back() += ' ';
-    lines.back() += word;
-    start = end + 1;
+  std::vector<std::vector<std::string>> wrapped;
+  std::size_t lineCount = 0;
+  for (const std::string& text : paragraphs) {
+    std::vector<std::string> lines{""};
+    std::size_t start = 0;
+    while (start < text.size()) {
+      std::size_t end = text.find(' ', start);
+      if (end == std::string::npos) end = text.size();
+      const std::string_view word(text.data() + start, end - start);
+      if (!lines.back().empty() && lines.back().size() + 1 + word.size() > width)
+        lines.emplace_back();
+      if (!lines.back().empty()) lines.back() += ' ';
+      lines.back() += word;
+      start = end + 1;
+    }
+    lineCount += lines.size();
+    wrapped.push_back(std::move(lines));
   }
-  std::string out = "\x1b[0m\x1b[?25l\x1b[2J";
-  for (std::size_t i = 0; i < lines.size() && i < static_cast<std::size_t>(rows_); ++i) {
-    std::string line = lines[i].substr(0, width);
-    std::replace(line.begin(), line.end(), kKeptBlank, ' ');
-    out += "\x1b[" + std::to_string(i + 1) + ";1H" + line;
+  const bool apart = lineCount + wrapped.size() - 1 <= static_cast<std::size_t>(rows_);
+  std::string out = "\x1b[0m";
+  out += renderer_.hideCursorBytes();
+  out += "\x1b[2J";
+  int row = 0;
+  for (const auto& lines : wrapped) {
+    if (apart && row > 0) ++row;
+    for (const std::string& text : lines) {
+      if (++row > rows_) return out;
+      std::string line = text.substr(0, width);
+      std::replace(line.begin(), line.end(), kKeptBlank, ' ');
+      out += "\x1b[" + std::to_string(row) + ";1H" + line;
+    }
   }
   return out;
 }

@@ -41,6 +41,8 @@ class Terminal {
   // Whether the full screen was taken and not yet left.
   bool fullScreenShown() const { return fullScreen_.has_value(); }
 
+  // The smallest terminal the screen is shown on: the model's row 25 is left out on 24 rows.
+  static constexpr int kMinimumRows = kScrollRows;
   // How long a lone Esc waits for the rest of a sequence.
   static constexpr int kEscapeWaitMs = 25;
   // Once a terminating signal has arrived, how long a write waits for a terminal that takes no
@@ -79,6 +81,7 @@ class Terminal {
   bool outputDead_ = false;
   int outputFailure_ = 0;
   bool endOfInput_ = false;
+  bool inTmux_ = false;      // where the status line takes a row, which the notice says
   std::string noticeShown_;  // the notice on the terminal now, if any
   int rows_ = 25;
   int columns_ = 80;

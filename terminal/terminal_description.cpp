@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <new>
+#include <string_view>
 
 namespace pk {
 
@@ -100,6 +101,21 @@ TerminalCapabilities describeTerminal() {
     capabilities.exitLineDrawing = exit;
     capabilities.lineDrawingPairs = hasPairs ? pairs : std::string(kVt100LineDrawingPairs);
     stringCapability("enacs", capabilities.enableLineDrawing);
+  }
+  std::string cursor;
+  if (stringCapability("civis", cursor)) capabilities.hideCursor = cursor;
+  if (stringCapability("cnorm", cursor)) capabilities.showCursor = cursor;
+  std::string setColour;
+  if (stringCapability("Cs", setColour) && stringCapability("Cr", capabilities.resetCursorColour)) {
+    const char* set = tiparm(setColour.c_str(), kCursorColour);
+    if (set != nullptr) capabilities.setCursorColour = set;
+  }
+  if (capabilities.setCursorColour.empty()) {
+    capabilities.resetCursorColour.clear();
+    // The rxvt family draws its cursor in its default foreground unless told a colour, and its
+    // descriptions do not say how to tell it one.
+    const char* name = std::getenv("TERM");
+    capabilities.drawnCursor = name != nullptr && std::string_view(name).starts_with("rxvt");
   }
   del_curterm(cur_term);
   return capabilities;

@@ -16,6 +16,12 @@ inline constexpr std::string_view kVt100ExitLineDrawing = "\x1b(B";
 inline constexpr std::string_view kVt100LineDrawingPairs =
     "``aaffggjjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~";
 
+// The cursor's sequences of the VT220 and later, for a description that names none.
+inline constexpr std::string_view kVt100HideCursor = "\x1b[?25l";
+inline constexpr std::string_view kVt100ShowCursor = "\x1b[?25h";
+// The cursor's colour for the run: light grey, which shows on the program's black.
+inline constexpr const char* kCursorColour = "#aaaaaa";
+
 struct TerminalCapabilities {
   // Erasing and scrolling fill cells in the pen's background (terminfo `bce`); without it they
   // take the terminal's own default background.
@@ -29,6 +35,18 @@ struct TerminalCapabilities {
   std::string exitLineDrawing{kVt100ExitLineDrawing};
   // Pairs of a VT100 line-drawing character and what this terminal is sent for it (`acsc`).
   std::string lineDrawingPairs{kVt100LineDrawingPairs};
+  // The cursor hidden and shown (`civis`, `cnorm`).
+  std::string hideCursor{kVt100HideCursor};
+  std::string showCursor{kVt100ShowCursor};
+  // The cursor's colour set for the run and put back (`Cs` with kCursorColour, `Cr`): without it
+  // a terminal may draw the cursor in its own default foreground, which can be the black of the
+  // program's background. Empty when the description has no way to set it.
+  std::string setCursorColour;
+  std::string resetCursorColour;
+  // Where the colour cannot be set and the terminal draws its cursor in its default foreground,
+  // which may be the program's black: the cursor is drawn as a light block in its cell instead,
+  // and the terminal's stays hidden.
+  bool drawnCursor = false;
   friend bool operator==(const TerminalCapabilities&, const TerminalCapabilities&) = default;
 };
 

@@ -1,7 +1,6 @@
 // The terminal's guards: each undoes exactly the change it made.
 #include "terminal/terminal_guards.hpp"
 
-#include "terminal/renderer.hpp"
 #include "terminal/signals.hpp"
 
 #include <cerrno>
@@ -49,13 +48,14 @@ void RawMode::takeAgain() {
   if (setTermios(fd_, raw_)) taken_ = true;
 }
 
-FullScreen::FullScreen(std::string& frame, Send send, void* context)
-    : send_(send), context_(context) {
-  frame += kEnterFullScreen;
+FullScreen::FullScreen(std::string& frame, std::string_view enter, std::string_view leave,
+                       Send send, void* context)
+    : leave_(leave), send_(send), context_(context) {
+  frame += enter;
 }
 
 FullScreen::~FullScreen() {
-  if (send_ != nullptr) send_(context_, kLeaveUnknownScreen);
+  if (send_ != nullptr) send_(context_, leave_);
 }
 
 }  // namespace pk

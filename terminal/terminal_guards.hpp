@@ -51,12 +51,13 @@ class RawMode {
   bool taken_ = false;
 };
 
-// The program's full-screen mode: its bytes go out with the next frame, into `frame`. Undone:
-// the bytes that leave it, handed to `send`.
+// The program's full-screen mode: `enter` goes out with the next frame, into `frame`. Undone:
+// `leave` (which must outlive the guard), handed to `send`.
 class FullScreen {
  public:
   using Send = void (*)(void* context, std::string_view bytes);
-  FullScreen(std::string& frame, Send send, void* context);
+  FullScreen(std::string& frame, std::string_view enter, std::string_view leave, Send send,
+             void* context);
   ~FullScreen();
   FullScreen(const FullScreen&) = delete;
   FullScreen& operator=(const FullScreen&) = delete;
@@ -66,6 +67,7 @@ class FullScreen {
   void forget() { send_ = nullptr; }
 
  private:
+  std::string_view leave_;
   Send send_;
   void* context_;
 };

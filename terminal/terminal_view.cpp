@@ -433,7 +433,7 @@ void TerminalView::diffRow(const Screen& target, int r, std::string& out) {
 }
 
 void TerminalView::diff(const Screen& target, std::string& out) {
-  for (int r = 1; r <= kRows; ++r)
+  for (int r = 1; r <= shownRows_; ++r)
     diffRow(target, r, out);
 }
 
@@ -454,7 +454,7 @@ void TerminalView::clearAll(const Cell& pen, const Cell& blank, std::string& out
 }
 
 bool TerminalView::showsNoGlyph() const {
-  for (int r = 1; r <= kRows; ++r) {
+  for (int r = 1; r <= shownRows_; ++r) {
     if (!rowShowsNoGlyph(r)) return false;
   }
   return true;

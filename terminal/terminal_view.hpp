@@ -43,6 +43,9 @@ class TerminalView {
   void forget();
   // Sends kResetRegion: no region, the cursor's place unknown.
   void resetRegion(std::string& out);
+  // The rows the terminal has: 25, or 24, where the model's last row is never sent and the
+  // terminal's last row is the region's bottom.
+  void setShownRows(int rows) { shownRows_ = rows; }
   // With the terminal's output processing on, a line feed also returns the carriage.
   void setLineFeedReturns(bool returns) { lineFeedReturns_ = returns; }
   // The glyphs to send (they must outlive the view), and whether erases take the pen's
@@ -59,6 +62,7 @@ class TerminalView {
     utf8_ = other.utf8_;
     backgroundErase_ = other.backgroundErase_;
     lineFeedReturns_ = other.lineFeedReturns_;
+    shownRows_ = other.shownRows_;
   }
 
   const Head& head() const { return head_; }
@@ -91,7 +95,7 @@ class TerminalView {
   struct Move;
   Move plan(int row, int column) const;
   void emit(const Move& way, int row, int column, std::string& out);
-  int margin() const { return head_.scrollBottom <= 0 ? kRows : head_.scrollBottom; }
+  int margin() const { return head_.scrollBottom <= 0 ? shownRows_ : head_.scrollBottom; }
   // Inline: they are asked for every cell a frame looks at.
   std::string_view glyph(std::uint8_t code) const {
     if (code == ' ' || code == 0 || code == 255) return " ";
@@ -125,6 +129,7 @@ class TerminalView {
   Screen cells_{};
   Head head_;
   bool lineFeedReturns_ = false;
+  int shownRows_ = kRows;
   Scratch scratch_;
   const GlyphTable* glyphs_ = &utf8Glyphs();
   bool utf8_ = true;  // as glyphs_ says: every glyph plain, so the checks below are skipped

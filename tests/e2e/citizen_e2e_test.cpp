@@ -235,18 +235,19 @@ TEST(CitizenResize, ASmallTerminalShowsANoticeAndKeysStillWork) {
   PtySession s(inDirectory(dir));
   ASSERT_TRUE(s.waitFor(fullMenu(), kDefaultTimeout, "menu"));
   auto notice = [](int cols, int rows) {
-    const std::string has = std::to_string(cols) + " x " + std::to_string(rows);
-    return [has](const PtySession& p) {
+    const std::string has = cols < 80 ? std::to_string(80 - cols) + " column" : std::string();
+    return [has, rows](const PtySession& p) {
       std::string all;
       for (int row = 1; row <= p.rows(); ++row)
         all += trimmed(p.rowText(row)) + " ";
-      return all.find("80 x 25") != std::string::npos && all.find(has) != std::string::npos &&
+      return all.find("80 x 24") != std::string::npos && all.find(has) != std::string::npos &&
+             (rows >= 24 || all.find("taller") != std::string::npos) &&
              all.find("PACEKEEPERLEDGER") == std::string::npos && !p.cursorVisible();
     };
   };
   struct Size {
     int rows, cols;
-  } small[] = {{20, 60}, {24, 80}, {25, 79}, {10, 16}};
+  } small[] = {{20, 60}, {23, 80}, {25, 79}, {10, 16}};
   for (const Size& size : small) {
     SCOPED_TRACE(std::to_string(size.cols) + " x " + std::to_string(size.rows));
     s.resize(size.rows, size.cols);
