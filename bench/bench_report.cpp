@@ -24,6 +24,7 @@
 #include "charts/chart_window.hpp"
 #include "log/record_format.hpp"
 #include "log/training_log.hpp"
+#include "terminal/terminal_description.hpp"
 #include "tests/support/log_bytes.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -57,6 +58,15 @@ struct ScenarioBytes {
 // figure includes the one byte a clear costs once the cursor is not taken as homed by the region
 // reset ("\x1b[2J" for "\x1b[J"): not every terminal homes it.
 constexpr std::size_t kEarlierBytes[kScenarioCount] = {377, 1, 43, 54, 468, 1740, 357};
+// What the first frame has gained since: the cursor hidden before it is drawn (civis), its colour
+// set for the run (Cs) and the description's whole cnorm for "\x1b[?25h" once; taken from the
+// description the bytes are rendered for.
+struct CursorBytes {
+  std::size_t hide = 0;
+  std::size_t colour = 0;
+  std::size_t showMore = 0;
+  std::size_t all() const { return hide + colour + showMore; }
+};
 
 // Throws when a log cannot be written.
 void prepare(Directories& d) {
@@ -153,16 +163,26 @@ std::string times(double ratio) {
   return number(ratio, 3) + " ×";
 }
 
-bool byteRows(const ScenarioBytes (&scenarios)[kScenarioCount]) {
+bool byteRows(const ScenarioBytes (&scenarios)[kScenarioCount], const CursorBytes& cursor) {
   bool all = true;
   for (int i = 0; i < kScenarioCount; ++i) {
     const ScenarioBytes& s = scenarios[i];
-    bool holds = s.ours <= kEarlierBytes[i] && s.ours <= s.peer;
-    std::string target = "≤ " + std::to_string(kEarlierBytes[i]) + " (before), ≤ ncurses";
-    if (i + 1 == kStartUpScenario) {
-      const double ratio = static_cast<double>(s.ours) / static_cast<double>(s.bound);
+    const bool first = i + 1 == kStartUpScenario;
+    const std::size_t allowed = kEarlierBytes[i] + (first ? cursor.all() : 0);
+    bool holds = s.ours <= allowed && s.ours <= s.peer;
+    std::string target = "≤ " + std::to_string(kEarlierBytes[i]) + " (before)";
+    if (first) {
+      target += " + " + std::to_string(cursor.all()) + " for the cursor (civis " +
+                std::to_string(cursor.hide) + ", colour " + std::to_string(cursor.colour) +
+                ", cnorm " + std::to_string(cursor.showMore) + " more)";
+    }
+    target += ", ≤ ncurses";
+    if (first) {
+      // The glyphs' bound knows nothing of the cursor: its bytes are left out of the ratio.
+      const double ratio =
+          static_cast<double>(s.ours - cursor.all()) / static_cast<double>(s.bound);
       holds = holds && ratio <= 1.6;
-      target += ", ≤ 1.6 × glyphs (" + times(ratio) + ")";
+      target += ", ≤ 1.6 × glyphs without them (" + times(ratio) + ")";
     }
     if (i + 1 == kScrollScenario) {
       const double share = static_cast<double>(s.ours) / static_cast<double>(s.repaint);
@@ -181,17 +201,28 @@ bool byteRows(const ScenarioBytes (&scenarios)[kScenarioCount]) {
   return all;
 }
 
+CursorBytes cursorBytes() {
+  const TerminalCapabilities terminal = benchTerminal();
+  CursorBytes bytes;
+  bytes.hide = terminal.hideCursor.size();
+  bytes.colour = terminal.setCursorColour.size();
+  bytes.showMore = terminal.showCursor.size() - kVt100ShowCursor.size();
+  return bytes;
+}
+
 bool raceRow(const StartUpRace& race) {
   const std::string what = "start, first full menu, quit on typed-ahead q Enter: median of " +
                            std::to_string(kRaceRuns) + " runs, ms";
-  const std::string target = "≤ 0.65 × ncurses, ≤ 1.3 × floor";
+  const std::string target = "≤ 0.65 × ncurses, ≤ 1.08 × the floor reading the description";
   if (!race.ok) return targetRow(what, {"failed", "failed", "failed", "", "", target}, false);
   const double toPeer = race.oursMs / race.peerMs;
-  const double toFloor = race.oursMs / race.floorMs;
+  const double toFloor = race.oursMs / race.describedFloorMs;
   return targetRow(what,
-                   {number(race.oursMs, 3), number(race.peerMs, 3), number(race.floorMs, 3), "", "",
-                    target + " (" + times(toPeer) + ", " + times(toFloor) + ")"},
-                   toPeer <= 0.65 && toFloor <= 1.3);
+                   {number(race.oursMs, 3), number(race.peerMs, 3),
+                    number(race.describedFloorMs, 3) + " (without the description " +
+                        number(race.floorMs, 3) + ")",
+                    "", "", target + " (" + times(toPeer) + ", " + times(toFloor) + ")"},
+                   toPeer <= 0.65 && toFloor <= 1.08);
 }
 
 bool microRows(const MicroResults& micro) {
@@ -218,12 +249,12 @@ bool chartResponseRows(const std::vector<double>& us) {
       "of " +
       std::to_string(kResponseCharts) + ", µs";
   if (us.size() != 3)
-    return targetRow(what, {"failed", "", "failed", "", "", "≤ 1.15 × floor"}, false);
+    return targetRow(what, {"failed", "", "failed", "", "", "≤ 1.10 × floor"}, false);
   const double toFloor = us[0] / us[2];
   const bool holds = targetRow(
       what,
-      {number(us[0], 1), "", number(us[2], 1), "", "", "≤ 1.15 × floor (" + times(toFloor) + ")"},
-      toFloor <= 1.15);
+      {number(us[0], 1), "", number(us[2], 1), "", "", "≤ 1.10 × floor (" + times(toFloor) + ")"},
+      toFloor <= 1.10);
   row("the same chart on the log of its first 74 days, µs",
       {number(us[1], 1), "", "", "", "", "4 MiB / 74 days " + number(us[0] / us[1], 3)}, "—");
   return holds;
@@ -269,8 +300,9 @@ int report() {
   ScenarioBytes scenarios[kScenarioCount];
   addUp(run, peerBytes, scenarios);
 
-  const StartUpRace race = raceStartUp(PACEKEEPER_BINARY, PK_MINIMAL_PEER, PK_FLOOR,
-                                       directories.run, frames.front(), kRaceRuns);
+  const StartUpRace race =
+      raceStartUp(PACEKEEPER_BINARY, PK_MINIMAL_PEER, PK_FLOOR, PK_DESCRIBED_FLOOR, directories.run,
+                  frames.front(), kRaceRuns);
   const KeyTimings keys = measureKeyTimings(PACEKEEPER_BINARY, directories.run, kKeyTries);
   const std::vector<double> chartUs = measureCharts(directories);
   const MicroResults micro =
@@ -282,7 +314,7 @@ int report() {
       "| Measure | pacekeeper | ncurses | floor | bound: glyphs | bound: glyphs and moves | "
       "target | holds |\n");
   std::printf("|---|--:|--:|--:|--:|--:|---|---|\n");
-  bool all = byteRows(scenarios);
+  bool all = byteRows(scenarios, cursorBytes());
   all &= raceRow(race);
   all &= microRows(micro);
   all &= chartResponseRows(chartUs);

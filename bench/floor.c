@@ -8,7 +8,12 @@
  * QUIT-BYTES are written and the floor ends, or the KEYS of the step whose turn it is, upon which
  * its BYTES are written; the steps take turns. A step whose READS is "1" first opens LOG and reads
  * one record of 128 bytes at each byte offset of OFFSETS (numbers separated by commas), as a chart
- * reads its window of days, then closes it. */
+ * reads its window of days, then closes it.
+ *
+ * Built with PK_FLOOR_READS_DESCRIPTION it first reads the terminal's description as the program
+ * does (the memory libtinfo will take asked for and given back, setupterm, the capabilities the
+ * program reads, the cursor's colour made from its parameter, the description freed): the floor
+ * of the same work, which the start-up is measured against. */
 #include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
@@ -16,6 +21,25 @@
 #include <unistd.h>
 
 enum { kRecordSize = 128, kMaxOffsets = 64, kMaxKeys = 256 };
+
+#ifdef PK_FLOOR_READS_DESCRIPTION
+#include <term.h>
+
+static void readDescription(void) {
+  static const char* const kStrings[] = {"smacs", "rmacs", "acsc", "enacs",
+                                         "civis", "cnorm", "Cr"};
+  void* volatile reserve = malloc(96 * 1024);
+  free(reserve);
+  int error = 0;
+  if (setupterm(NULL, -1, &error) != 0) return;
+  (void)tigetflag("bce");
+  for (size_t i = 0; i < sizeof kStrings / sizeof kStrings[0]; ++i)
+    (void)tigetstr(kStrings[i]);
+  const char* colour = tigetstr("Cs");
+  if (colour != NULL && colour != (const char*)-1) (void)tiparm(colour, "#aaaaaa");
+  del_curterm(cur_term);
+}
+#endif
 
 static int writeAll(const char* bytes) {
   size_t left = strlen(bytes);
@@ -55,6 +79,9 @@ int main(int argc, char** argv) {
   }
   const int steps = argc > 4 ? (argc - 6) / 3 : 0;
 
+#ifdef PK_FLOOR_READS_DESCRIPTION
+  readDescription();
+#endif
   /* The same raw mode as the program's: signal keys kept, everything else as typed. */
   struct termios saved;
   const int terminal = tcgetattr(STDIN_FILENO, &saved) == 0;

@@ -2,10 +2,12 @@
 // renders and keeps each frame.
 #include "bench/scripted_run.hpp"
 
+#include <cstdlib>
 #include <string>
 
 #include "app/program.hpp"
 #include "terminal/renderer.hpp"
+#include "terminal/terminal_description.hpp"
 
 namespace pk {
 
@@ -46,7 +48,8 @@ void present(void* context, TextConsole& console) {
   std::string bytes;
   if (capture.startUp) {
     // As the terminal sends it: the full-screen mode in the same write as the first frame.
-    bytes += kEnterFullScreen;
+    bytes += capture.renderer.enterBytes();
+    capture.renderer.enteredFullScreen();
     capture.startUp = false;
   }
   capture.renderer.render(console, console.takeScrolls(), bytes);
@@ -57,14 +60,29 @@ void present(void* context, TextConsole& console) {
 void enterTextMode(void* context) {
   auto& capture = *static_cast<Capture*>(context);
   capture.startUp = true;
-  capture.renderer.invalidate();
 }
 
 }  // namespace
 
+TerminalCapabilities benchTerminal() {
+  const char* term = std::getenv("TERM");
+  const std::string saved = term != nullptr ? term : "";
+  setenv("TERM", "xterm-256color", 1);
+  TerminalCapabilities capabilities = describeTerminal();
+  if (term != nullptr) {
+    setenv("TERM", saved.c_str(), 1);
+  } else {
+    unsetenv("TERM");
+  }
+  return capabilities;
+}
+
+namespace {}  // namespace
+
 std::vector<RunFrame> runScripted(const std::vector<ScriptPart>& script, int firstScenario,
                                   DateSource dateSource) {
   Capture capture;
+  capture.renderer.setTerminal(benchTerminal());
   capture.firstScenario = firstScenario;
   for (const ScriptPart& part : script) {
     for (char key : part.keys) {

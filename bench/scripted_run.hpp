@@ -8,6 +8,7 @@
 
 #include "bench/bench_frame.hpp"
 #include "calendar/today_text.hpp"
+#include "terminal/terminal_description.hpp"
 
 namespace pk {
 
@@ -25,6 +26,10 @@ struct RunFrame {
   std::size_t repaintBytes = 0;  // the same frame painted on a terminal of unknown contents
   int scenario = 0;
 };
+
+// The description of the terminal the peers are measured on (xterm-256color), as the program
+// reads it.
+TerminalCapabilities benchTerminal();
 
 // Runs the program in the current directory, on today's date from `dateSource`, until the script
 // ends; the first frame belongs to `firstScenario`.

@@ -122,7 +122,8 @@ std::vector<std::string> minimalPeerArguments(const BenchFrame& frame) {
 }
 
 StartUpRace raceStartUp(const std::string& ours, const std::string& peer, const std::string& floor,
-                        const std::string& directory, const BenchFrame& menuFrame, int runs) {
+                        const std::string& describedFloor, const std::string& directory,
+                        const BenchFrame& menuFrame, int runs) {
   StartUpRace race;
   const std::vector<std::string> peerArguments = minimalPeerArguments(menuFrame);
   std::string start;
@@ -137,28 +138,35 @@ StartUpRace raceStartUp(const std::string& ours, const std::string& peer, const 
   std::vector<double> oursSeconds;
   std::vector<double> peerSeconds;
   std::vector<double> floorSeconds;
+  std::vector<double> describedSeconds;
   for (int run = 0; run < kWarmUp + runs; ++run) {
     std::string ourOutput;
     std::string peerOutput;
     std::string floorOutput;
+    std::string describedOutput;
     // In turn, so that a change in the machine's load falls on all alike.
     const double ourTime = timedRun(ours, {}, "q\r", directory, ourOutput);
     const double peerTime = timedRun(peer, peerArguments, "q\r", directory, peerOutput);
     const double floorTime = timedRun(floor, floorArguments, "q\r", directory, floorOutput);
-    if (ourTime < 0 || peerTime < 0 || floorTime < 0 || ourOutput != ourBytes ||
-        floorOutput != ourBytes || !drewMenu(peerOutput)) {
+    const double describedTime =
+        timedRun(describedFloor, floorArguments, "q\r", directory, describedOutput);
+    if (ourTime < 0 || peerTime < 0 || floorTime < 0 || describedTime < 0 ||
+        ourOutput != ourBytes || floorOutput != ourBytes || describedOutput != ourBytes ||
+        !drewMenu(peerOutput)) {
       return race;
     }
     if (run < kWarmUp) continue;
     oursSeconds.push_back(ourTime);
     peerSeconds.push_back(peerTime);
     floorSeconds.push_back(floorTime);
+    describedSeconds.push_back(describedTime);
   }
   race.ok = true;
   race.runs = runs;
   race.oursMs = median(oursSeconds) * 1e3;
   race.peerMs = median(peerSeconds) * 1e3;
   race.floorMs = median(floorSeconds) * 1e3;
+  race.describedFloorMs = median(describedSeconds) * 1e3;
   return race;
 }
 

@@ -16,15 +16,17 @@ struct StartUpRace {
   double oursMs = 0;  // medians
   double peerMs = 0;
   double floorMs = 0;
+  double describedFloorMs = 0;  // the floor that also reads the description: the reference
 };
 
 // The minimal peer's arguments that draw `frame`; empty when the frame holds what the peer
 // cannot draw (a glyph beyond ASCII, a blink, more than nine colour pairs).
 std::vector<std::string> minimalPeerArguments(const BenchFrame& frame);
 
-// Each program `runs` times, after a warm-up; all three must have shown the menu, and ours and
-// the floor the same bytes.
+// Each program `runs` times in turn, after a warm-up; all must have shown the menu, and ours and
+// the floors the same bytes.
 StartUpRace raceStartUp(const std::string& ours, const std::string& peer, const std::string& floor,
-                        const std::string& directory, const BenchFrame& menuFrame, int runs);
+                        const std::string& describedFloor, const std::string& directory,
+                        const BenchFrame& menuFrame, int runs);
 
 }  // namespace pk

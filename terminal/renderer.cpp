@@ -80,6 +80,15 @@ void Renderer::setTerminal(const TerminalCapabilities& terminal) {
   view_.setTerminal(*glyphs_, backgroundErase_);
   hideCursor_ = terminal.hideCursor;
   showCursor_ = terminal.showCursor;
+  // A cnorm that does more than undo civis (xterm's also stops the cursor blinking) is sent whole
+  // once; what it does besides stays in force, so later it takes only the part that undoes civis:
+  // a private mode's reset "CSI ? n l" undone by its set "CSI ? n h" at cnorm's end.
+  showCursorAgain_ = showCursor_;
+  if (hideCursor_.size() > 3 && hideCursor_.starts_with("\x1b[?") && hideCursor_.back() == 'l') {
+    std::string undo = hideCursor_;
+    undo.back() = 'h';
+    if (showCursor_.ends_with(undo)) showCursorAgain_ = undo;
+  }
   enter_ = std::string(kEnterFullScreen) + hideCursor_ + terminal.setCursorColour;
   leaveTail_ = "\x1b[?7h" + showCursor_ + terminal.resetCursorColour + "\x1b[?1049l";
   leaveUnknown_ = "\x1b[r\x1b[0m\x1b[25H\n" + leaveTail_;
@@ -95,6 +104,7 @@ void Renderer::setShownRows(int rows) {
 
 void Renderer::enteredFullScreen() {
   invalidate();
+  cursorShownOnce_ = false;
   // Hidden from here on, so that the first frame is not drawn under a moving cursor.
   cursorShown_ = false;
   cursorKnown_ = true;
@@ -120,17 +130,18 @@ void Renderer::leave(std::string& out) {
 // A light block where the cursor is: a blank takes a light grey background, a glyph the reverse
 // of its colours.
 const Screen& Renderer::withDrawnCursor(const TextConsole& model) {
-  if (!drawn_) drawn_ = std::make_unique<Screen>();
-  *drawn_ = model.cells();
-  Cell& cell = (*drawn_)[static_cast<std::size_t>((model.cursorRow() - 1) * kColumns +
-                                                  model.cursorColumn() - 1)];
+  if (!drawn_.screen) drawn_.screen = std::make_unique<Screen>();
+  Screen& drawn = *drawn_.screen;
+  drawn = model.cells();
+  Cell& cell = drawn[static_cast<std::size_t>((model.cursorRow() - 1) * kColumns +
+                                              model.cursorColumn() - 1)];
   if (isBlankGlyph(cell.character)) {
     cell = Cell{' ', 7, 7, false};
   } else {
     cell = Cell{cell.character, cell.background, static_cast<std::uint8_t>(cell.foreground & 7),
                 false};
   }
-  return *drawn_;
+  return drawn;
 }
 
 void Renderer::render(const TextConsole& model, int scrolls, std::string& out) {
@@ -197,8 +208,9 @@ void Renderer::render(const TextConsole& model, int scrolls, std::string& out) {
 
   if (cursorWanted && !drawCursor) {
     view_.moveOver(target, model.cursorRow(), model.cursorColumn(), out);
-    if (!cursorShown_ || !cursorKnown_) out += showCursor_;
+    if (!cursorShown_ || !cursorKnown_) out += cursorShownOnce_ ? showCursorAgain_ : showCursor_;
     cursorShown_ = true;
+    cursorShownOnce_ = true;
   } else if (cursorShown_ || !cursorKnown_) {
     out += hideCursor_;
     cursorShown_ = false;

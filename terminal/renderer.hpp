@@ -67,6 +67,7 @@ class Renderer {
   std::string leaveUnknown_{kLeaveUnknownScreen};
   std::string hideCursor_{kVt100HideCursor};
   std::string showCursor_{kVt100ShowCursor};
+  std::string showCursorAgain_{kVt100ShowCursor};
   std::string leaveTail_;  // autowrap back, the cursor shown and its colour put back, the screen
   TerminalView view_;
   // Scratch for the frames that are weighed against each other, kept so that a frame neither
@@ -75,11 +76,19 @@ class Renderer {
   std::string otherBytes_;
   TerminalView candidate_;
   TerminalView chosen_;
-  // The model with the cursor drawn in it, made only for a terminal that needs it.
-  std::unique_ptr<Screen> drawn_;
+  // The model with the cursor drawn in it, made only for a terminal that needs it. Scratch: a
+  // copy of the renderer makes its own.
+  struct DrawnScratch {
+    std::unique_ptr<Screen> screen;
+    DrawnScratch() = default;
+    DrawnScratch(const DrawnScratch&) {}
+    DrawnScratch& operator=(const DrawnScratch&) { return *this; }
+  };
+  DrawnScratch drawn_;
   bool valid_ = false;
   bool cursorShown_ = false;
   bool cursorKnown_ = false;
+  bool cursorShownOnce_ = false;  // cnorm sent whole since the full screen was taken
 };
 
 }  // namespace pk

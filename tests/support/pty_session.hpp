@@ -145,6 +145,7 @@ class PtySession {
   std::pair<int, int> cursor() const { return screen_.cursor(); }
   bool cursorVisible() const { return screen_.cursorVisible(); }
   bool altScreen() const { return screen_.altScreen(); }
+  const std::string& cursorColour() const { return screen_.cursorColour(); }
   // Every row with its number, cursor, modes and the stderr so far: for failure messages.
   std::string dump() const;
 

@@ -32,6 +32,21 @@ struct VtCallbacks {
     if (prop == VTERM_PROP_ALTSCREEN) screen->altScreen_ = value->boolean != 0;
     return 1;  // accepted: libvterm then records the mode itself
   }
+  // The cursor's colour, the one operating system command the program sends: set (12;colour) and
+  // put back (112).
+  static int osc(const char* command, size_t length, void* user) {
+    auto* screen = static_cast<VtScreen*>(user);
+    const std::string_view text(command, length);
+    if (text.starts_with("12;")) {
+      screen->cursorColour_ = std::string(text.substr(3));
+      return 1;
+    }
+    if (text == "112") {
+      screen->cursorColour_.clear();
+      return 1;
+    }
+    return 0;
+  }
   static void output(const char* bytes, size_t length, void* user) {
     auto* screen = static_cast<VtScreen*>(user);
     if (screen->answers_) screen->answers_(std::string_view(bytes, length));
@@ -56,6 +71,12 @@ VtScreen::VtScreen(int rows, int cols, VtKind kind)
     return callbacks;
   }();
   vterm_screen_set_callbacks(screen_, &kScreenCallbacks, this);
+  static const VTermParserCallbacks kFallbacks = [] {
+    VTermParserCallbacks callbacks{};
+    callbacks.osc = &VtCallbacks::osc;
+    return callbacks;
+  }();
+  vterm_screen_set_unrecognised_fallbacks(screen_, &kFallbacks, this);
   vterm_screen_enable_altscreen(screen_, 1);
   vterm_screen_reset(screen_, 1);
 }

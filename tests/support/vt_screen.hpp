@@ -74,6 +74,9 @@ class VtScreen {
   std::pair<int, int> cursor() const;  // (row, column)
   bool cursorVisible() const { return cursorVisible_; }
   bool altScreen() const { return altScreen_; }
+  // The cursor's colour as last set, empty while it is the terminal's own (never set, or put
+  // back).
+  const std::string& cursorColour() const { return cursorColour_; }
   // Every row with its number (blanks at the end left out), after a first line of the cursor and
   // modes: for failure messages.
   std::string dump() const;
@@ -92,6 +95,7 @@ class VtScreen {
   VTermState* state_ = nullptr;
   bool cursorVisible_ = true;
   bool altScreen_ = false;
+  std::string cursorColour_;
   std::function<void(std::string_view)> answers_;
 };
 

@@ -18,7 +18,7 @@ namespace {
 // Compares every cell of the emulator's screen with the model, colours and cursor included; a
 // blank's foreground does not show, so only its background counts.
 void expectShows(const test::VtScreen& screen, const TextConsole& model) {
-  for (int row = 1; row <= kRows; ++row) {
+  for (int row = 1; row <= screen.rows(); ++row) {
     for (int column = 1; column <= kColumns; ++column) {
       const Cell& want = model.cell(row, column);
       const test::VtCell got = screen.cell(row, column);
@@ -32,6 +32,11 @@ void expectShows(const test::VtScreen& screen, const TextConsole& model) {
         ASSERT_EQ(got.blink, want.blink) << "cell " << row << "," << column;
       }
     }
+  }
+  if (model.cursorRow() > screen.rows()) {
+    // A cursor on the row the terminal does not have stays hidden.
+    ASSERT_FALSE(screen.cursorVisible());
+    return;
   }
   ASSERT_EQ(screen.cursorVisible(), model.cursorVisible());
   if (model.cursorVisible()) {
@@ -285,6 +290,36 @@ TEST_F(RendererTest, RandomFramesStayExact) {
     SCOPED_TRACE(step);
     frame();
     if (HasFatalFailure()) return;
+    if (changes.pick(0, 50) == 0) renderer.invalidate();
+  }
+}
+
+// On a terminal of 24 rows the model's row 25 is never sent: rows 1 to 24 stay exact through
+// scrolls, clears and repaints, and nothing written for row 25 lands on row 24.
+TEST(RendererOn24Rows, RandomFramesStayExactWithoutRow25) {
+  test::VtScreen emulator{kScrollRows, kColumns};
+  emulator.feed(std::string(kEnterFullScreen));
+  TextConsole model;
+  model.setUpScreen();
+  Renderer renderer;
+  renderer.setShownRows(kScrollRows);
+  test::RandomChanges changes(
+      777, kRows, kColumns, 15,
+      {[](TextConsole& m, test::RandomChanges&) {
+         m.placeCursor(25, 30);
+         m.printText("JULIAN DAY");
+       },
+       [](TextConsole& m, test::RandomChanges& random) {
+         m.printText(std::string(static_cast<std::size_t>(random.pick(0, 30)), 'q'));
+       }});
+  for (int step = 0; step < 400; ++step) {
+    changes.changeSome(model);
+    SCOPED_TRACE(step);
+    std::string bytes;
+    renderer.render(model, model.takeScrolls(), bytes);
+    emulator.feed(bytes);
+    expectShows(emulator, model);
+    if (::testing::Test::HasFatalFailure()) return;
     if (changes.pick(0, 50) == 0) renderer.invalidate();
   }
 }
