@@ -3,17 +3,13 @@
 #include "calendar/day_number.hpp"
 
 #include <algorithm>
-#include <array>
 
+#include "calendar/month_table.hpp"
 #include "rules/number_text.hpp"
 
 namespace pk {
 
 namespace {
-
-// February always counts 28 days.
-constexpr std::array<int, 12> kDaysBeforeMonth{0,   31,  59,  90,  120, 151,
-                                               181, 212, 243, 273, 304, 334};
 
 // Pieces are at most two characters, so the number lies between -9 and 99 and never overflows.
 int pieceNumber(std::string_view piece) {
@@ -33,7 +29,7 @@ DayNumber dayNumberFromText(std::string_view text) {
   const int month = (!monthPart.empty() && monthPart.back() == '/')
                         ? pieceNumber(monthPart.substr(0, 1))
                         : pieceNumber(monthPart);
-  const int daysBefore = (month >= 1 && month <= 12) ? kDaysBeforeMonth[month - 1] : 0;
+  const int daysBefore = (month >= 1 && month <= 12) ? daysBeforeMonth(month) : 0;
 
   // Longer texts carry the day at positions 4 and 5 (mm/dd/yy, mm-dd-yyyy); shorter ones end with
   // it. "/5" is day 5; "15" and "5/" are read whole.

@@ -10,6 +10,11 @@ namespace pk {
 // -9 to 433, and the log takes 1 to 32767.
 using DayNumber = std::int16_t;
 
+// The days of the year on this calendar, and the day numbers that date text can give.
+inline constexpr DayNumber kDaysInYear = 365;
+inline constexpr DayNumber kFirstDateDay = -9;
+inline constexpr DayNumber kLastDateDay = 433;
+
 // Understands m/d, mm/dd, mm/dd/yy and mm-dd-yyyy; any other text also gives a number, -9 to 433.
 DayNumber dayNumberFromText(std::string_view text);
 

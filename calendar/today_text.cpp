@@ -28,8 +28,12 @@ void setDateSource(DateSource source) {
   dateSource = source != nullptr ? source : systemLocalDate;
 }
 
+LocalDate todayDate() {
+  return dateSource();
+}
+
 std::string todayText() {
-  const LocalDate date = dateSource();
+  const LocalDate date = todayDate();
   // Room for any int values, so that the format can never be cut short.
   char text[48];
   std::snprintf(text, sizeof text, "%02d-%02d-%04d", date.month, date.day, date.year);

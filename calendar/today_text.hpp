@@ -5,16 +5,21 @@
 
 namespace pk {
 
+// A date of the real calendar; the one date type of both programs.
 struct LocalDate {
   int year;
   int month;  // 1 to 12
   int day;    // 1 to 31
+  friend auto operator<=>(const LocalDate&, const LocalDate&) = default;
 };
 
 // Where today's date comes from: the system clock, or a fixed date in tests.
 using DateSource = LocalDate (*)();
 LocalDate systemLocalDate();
 void setDateSource(DateSource source);  // null restores the system clock
+
+// Today, from the date source.
+LocalDate todayDate();
 
 std::string todayText();
 

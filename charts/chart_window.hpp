@@ -7,11 +7,10 @@
 namespace pk {
 
 inline constexpr int kWindowLength = 21;
-inline constexpr int kDaysInYear = 365;
 
 // The end days that date text can give.
-inline constexpr int kLowestEndDay = -9;
-inline constexpr int kHighestEndDay = 433;
+inline constexpr int kLowestEndDay = kFirstDateDay;
+inline constexpr int kHighestEndDay = kLastDateDay;
 
 // The day at window position 0 (oldest) to 20 (the end day itself), before any wrap.
 constexpr int windowDay(DayNumber end, int position) {

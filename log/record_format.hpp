@@ -14,6 +14,8 @@
 namespace pk {
 
 inline constexpr int kRecordSize = 128;
+// The last record a day number reaches.
+inline constexpr DayNumber kLastRecord = 32767;
 
 using RecordBytes = std::array<std::uint8_t, kRecordSize>;
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "calendar/month_table.hpp"
 #include "calendar/today_text.hpp"
 
 namespace pk::pklog {
@@ -27,15 +28,6 @@ int digitsValue(std::string_view digits) {
   for (const char c : digits)
     value = value * 10 + (c - '0');
   return value;
-}
-
-bool isLeapYear(int year) {
-  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-int daysInMonth(int year, int month) {
-  constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && isLeapYear(year) ? 29 : kDays[month - 1];
 }
 
 // The diary's text for a date, mm-dd-yyyy, as it offers today's date.
@@ -105,7 +97,7 @@ int YearRule::yearOf(DayNumber day) const {
 }
 
 YearRule currentYearRule(std::optional<int> pinnedYear) {
-  const LocalDate now = systemLocalDate();
+  const LocalDate now = todayDate();
   return YearRule{now.year, dayNumberFromText(diaryText(now.month, now.day, now.year)), pinnedYear};
 }
 
@@ -118,16 +110,8 @@ std::optional<DateInput> readDate(std::string_view text, const YearRule& rule, s
 
 std::optional<CalendarDate> dateOfDay(DayNumber day, const YearRule& rule) {
   if (day < 1 || day > kDaysInYear) return std::nullopt;
-  // The month is the last one whose first day is not after the day, by the diary's calendar.
-  int month = 1;
-  int firstDay = 1;
-  for (int m = 2; m <= 12; ++m) {
-    const DayNumber first = dayNumberFromText(diaryText(m, 1, 2001));
-    if (first > day) break;
-    month = m;
-    firstDay = first;
-  }
-  return CalendarDate{rule.yearOf(day), month, day - firstDay + 1};
+  const MonthDay date = monthDayOf(day);
+  return CalendarDate{rule.yearOf(day), date.month, date.day};
 }
 
 std::string isoText(const CalendarDate& date) {

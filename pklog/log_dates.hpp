@@ -8,20 +8,14 @@
 #include <string_view>
 
 #include "calendar/day_number.hpp"
+#include "calendar/today_text.hpp"
+#include "log/record_format.hpp"
 
 namespace pk::pklog {
 
-// Records 1 to 365 are days of the year; 366 to 433 are what the odd date texts reach.
-inline constexpr DayNumber kDaysInYear = 365;
-inline constexpr DayNumber kLastDateDay = 433;
-inline constexpr DayNumber kLastRecord = 32767;
-
-struct CalendarDate {
-  int year;
-  int month;  // 1 to 12
-  int day;    // 1 to 31
-  friend auto operator<=>(const CalendarDate&, const CalendarDate&) = default;
-};
+// Records 1 to 365 are days of the year (kDaysInYear); 366 to 433 (kLastDateDay) are what the
+// odd date texts reach. A date is the calendar's own.
+using CalendarDate = LocalDate;
 
 // Which year a day of the log belongs to: up to today's day this year, later days last year (as
 // the charts wrap), unless a year is pinned.
@@ -33,7 +27,7 @@ struct YearRule {
   int yearOf(DayNumber day) const;
 };
 
-// Today from the clock, with the year pinned when one is given.
+// Today from the calendar's date source, with the year pinned when one is given.
 YearRule currentYearRule(std::optional<int> pinnedYear);
 
 // A date that pklog read: the record it names and the year it was read with.

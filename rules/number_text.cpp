@@ -1,5 +1,5 @@
-// The number at the start of a text (decimal with point and exponent, or "&" and a base) and
-// rounding a real value to a 16-bit whole number.
+// The number at the start of a text (decimal with point and exponent, or "&" and a base), where
+// it ends, and rounding a real value to a 16-bit whole number.
 #include "rules/number_text.hpp"
 
 #include <cmath>
@@ -29,9 +29,9 @@ std::optional<int> digitValue(char c) {
   return std::nullopt;
 }
 
-// The text after "&": an optional base letter, then digits of that base, read as a 16-bit pattern.
-Real basedNumber(std::string_view text) {
-  std::size_t pos = 0;
+// The text after "&" from `pos`: an optional base letter, then digits of that base, read as a
+// 16-bit pattern.
+void scanBased(std::string_view text, std::size_t pos, ScannedNumber& number) {
   unsigned base = 8;
   if (pos < text.size()) {
     switch (text[pos]) {
@@ -57,15 +57,22 @@ Real basedNumber(std::string_view text) {
   }
   unsigned value = 0;
   bool anyDigit = false;
+  bool beyond = false;
   for (; pos < text.size(); ++pos) {
     const std::optional<int> digit = digitValue(text[pos]);
     if (!digit || static_cast<unsigned>(*digit) >= base) break;
-    value = value * base + static_cast<unsigned>(*digit);
-    if (value > 0xFFFF) return 0;
+    if (!beyond) value = value * base + static_cast<unsigned>(*digit);
+    if (value > 0xFFFF) beyond = true;
     anyDigit = true;
   }
-  if (!anyDigit) return 0;
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
+  number.end = pos;
+  if (!anyDigit) return;
+  if (beyond) {
+    number.form = NumberForm::kBeyondReach;
+    return;
+  }
+  number.form = NumberForm::kNumber;
+  number.value = static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
 }
 
 Real powerOfTen(int power) {
@@ -79,8 +86,7 @@ Real powerOfTen(int power) {
   return std::pow(10.0L, static_cast<Real>(power));
 }
 
-Real decimalNumber(std::string_view text) {
-  std::size_t pos = 0;
+void scanDecimal(std::string_view text, std::size_t pos, ScannedNumber& number) {
   bool negative = false;
   if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
     negative = text[pos] == '-';
@@ -90,21 +96,26 @@ Real decimalNumber(std::string_view text) {
   int digits = 0;
   int digitsAfterPoint = 0;
   bool afterPoint = false;
+  bool nonZero = false;
   for (; pos < text.size(); ++pos) {
     const char c = text[pos];
     if (isDigit(c)) {
-      if (++digits > kMaxMantissaDigits) return 0;
-      mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
-      if (afterPoint) ++digitsAfterPoint;
+      nonZero = nonZero || c != '0';
+      if (++digits <= kMaxMantissaDigits) {
+        mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+        if (afterPoint) ++digitsAfterPoint;
+      }
     } else if (c == '.' && !afterPoint) {
       afterPoint = true;
     } else {
       break;
     }
   }
-  if (digits == 0) return 0;
+  number.end = pos;
+  if (digits == 0) return;
 
   int exponent = 0;
+  bool exponentBeyond = false;
   if (pos < text.size() &&
       (text[pos] == 'E' || text[pos] == 'e' || text[pos] == 'D' || text[pos] == 'd')) {
     ++pos;
@@ -113,30 +124,50 @@ Real decimalNumber(std::string_view text) {
       negativeExponent = text[pos] == '-';
       ++pos;
     }
-    if (pos >= text.size() || !isDigit(text[pos])) return 0;
-    for (; pos < text.size() && isDigit(text[pos]); ++pos) {
-      exponent = exponent * 10 + (text[pos] - '0');
-      if (exponent > kMaxExponent) return 0;
+    number.end = pos;
+    if (pos >= text.size() || !isDigit(text[pos])) {
+      number.form = NumberForm::kBadExponent;
+      return;
     }
+    for (; pos < text.size() && isDigit(text[pos]); ++pos) {
+      if (!exponentBeyond) exponent = exponent * 10 + (text[pos] - '0');
+      if (exponent > kMaxExponent) exponentBeyond = true;
+    }
+    number.end = pos;
     if (negativeExponent) exponent = -exponent;
   }
 
   const int power = exponent - digitsAfterPoint;
-  if (power < -kMaxPower || power > kMaxPower) return 0;
+  if (digits > kMaxMantissaDigits || exponentBeyond || power < -kMaxPower || power > kMaxPower) {
+    // Zero whatever the limit: the digits say whether the text named another value.
+    number.form = nonZero ? NumberForm::kBeyondReach : NumberForm::kNumber;
+    return;
+  }
+  number.form = NumberForm::kNumber;
   Real value = static_cast<Real>(mantissa);
   value = power >= 0 ? value * powerOfTen(power) : value / powerOfTen(-power);
-  return negative ? -value : value;
+  number.value = negative ? -value : value;
 }
 
 }  // namespace
 
-Real numberFromText(std::string_view text) {
+ScannedNumber scanNumber(std::string_view text) {
+  ScannedNumber number;
   std::size_t pos = 0;
   while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t' || text[pos] == '\n'))
     ++pos;
-  text.remove_prefix(pos);
-  if (!text.empty() && text.front() == '&') return basedNumber(text.substr(1));
-  return decimalNumber(text);
+  number.start = pos;
+  number.end = pos;
+  if (pos < text.size() && text[pos] == '&') {
+    scanBased(text, pos + 1, number);
+  } else {
+    scanDecimal(text, pos, number);
+  }
+  return number;
+}
+
+Real numberFromText(std::string_view text) {
+  return scanNumber(text).value;
 }
 
 std::int16_t roundToInt16(Real value) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "calendar/day_number.hpp"
+#include "calendar/today_text.hpp"
 
 namespace pk::pklog {
 namespace {
@@ -115,6 +116,16 @@ TEST(LogDates, PrintedDatesNameTheirRecordAgain) {
   EXPECT_EQ(isoText(*dateOfDay(60, pinned)), "2024-03-01");  // never February 29th
   EXPECT_FALSE(dateOfDay(366, pinned));
   EXPECT_FALSE(dateOfDay(0, pinned));
+}
+
+// Today comes through the calendar's date source, as the diary's does.
+TEST(LogDates, TodayComesFromTheDateSource) {
+  setDateSource([] { return LocalDate{2030, 3, 20}; });
+  const YearRule rule = currentYearRule(std::nullopt);
+  setDateSource(nullptr);
+  EXPECT_EQ(rule.thisYear, 2030);
+  EXPECT_EQ(rule.today, 79);
+  EXPECT_EQ(currentYearRule(1999).yearOf(rule.today), 1999);
 }
 
 TEST(LogDates, YearRuleWrapsAfterToday) {
