@@ -51,6 +51,13 @@ table.sums tfoot td{font-weight:bold;border-bottom:none}
 *{print-color-adjust:exact;-webkit-print-color-adjust:exact}}
 )";
 
+// A literal and a new string, appended rather than added: GCC 12 takes "literal" + temporary in
+// a Release build for overlapping copies and fails the build.
+std::string after(std::string head, const std::string& tail) {
+  head += tail;
+  return head;
+}
+
 std::string oneDecimal(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.1f", value);
@@ -126,8 +133,9 @@ void calendarSection(MarkupWriter& page, const ReportInput& input) {
   page.text("span", {{"class", "l0"}}, "0 miles");
   const char* const shares[] = {"up to ¼", "to ½", "to ¾", "to the longest"};
   for (int level = 1; level <= 4; ++level) {
-    page.text("span", {{"class", "l" + std::to_string(level)}},
-              std::string(shares[level - 1]) + (level == 4 ? " (" + valueText(longest) + ")" : ""));
+    std::string share = shares[level - 1];
+    if (level == 4) share += " (" + valueText(longest) + ")";
+    page.text("span", {{"class", after("l", std::to_string(level))}}, share);
   }
   page.close("p");
   page.open("div", {{"class", "months"}});
@@ -159,7 +167,7 @@ void calendarSection(MarkupWriter& page, const ReportInput& input) {
         const int miles = day.record->miles;
         const int level =
             miles <= 0 ? 0 : std::clamp(static_cast<int>(std::ceil(4.0 * miles / longest)), 1, 4);
-        shade = "l" + std::to_string(level);
+        shade = after("l", std::to_string(level));
         title = date + ": " + std::to_string(miles) + " miles";
       }
       page.text("td", {{"class", "d " + shade}, {"data-date", date}, {"title", title}},
@@ -256,7 +264,7 @@ void comparisonSection(MarkupWriter& page, int thisYear, const std::vector<LogDa
     page.text("td", {}, std::to_string(daysNow[m]));
     page.text("td", {}, std::to_string(milesBefore[m]));
     page.text("td", {}, std::to_string(milesNow[m]));
-    page.text("td", {}, (change > 0 ? "+" : "") + std::to_string(change));
+    page.text("td", {}, after(change > 0 ? "+" : "", std::to_string(change)));
     page.close("tr");
   }
   page.raw("</tbody>\n<tfoot><tr><td>Year</td><td>" + std::to_string(allBefore) + "</td><td>" +
