@@ -33,18 +33,34 @@ std::size_t gRestoreLength = 0;
 const struct termios* gSavedTermios = nullptr;
 bool gInstalled = false;
 
-constexpr int kRecordedSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH};
-constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// What the loop acts on: the break key, a suspend, a continue, a resize, and every signal whose
+// default ends the process and that can be caught, beside the crash signals below and the two that
+// are ignored (SIGPIPE, SIGXFSZ). Those a user or another program sends end the program through
+// its end procedure, as SIGTERM does, and it then dies of the signal. The real-time signals
+// (SIGRTMIN to SIGRTMAX, known only at run time) are recorded too.
+constexpr int kRecordedSignals[] = {
+    SIGINT,    SIGTERM, SIGHUP,  SIGQUIT,   SIGTSTP, SIGCONT, SIGWINCH,
+    SIGUSR1,   SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+// Signals after which the program's own code may not be trusted to reach its loop again: faults,
+// a bad system call, a trap, and the CPU limit (whose hard limit follows as SIGKILL).
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE,  SIGILL,
+                                 SIGABRT, SIGSYS, SIGTRAP, SIGXCPU};
 
 void wake() {
-  const int saved = errno;
   const char byte = 1;
   // The pipe is non-blocking: when it is full the loop is already due to wake.
   [[maybe_unused]] const ssize_t ignored = write(gWakeWrite, &byte, 1);
-  errno = saved;
 }
 
 void onRecordedSignal(int signo) {
+  const int saved = errno;
   switch (signo) {
     case SIGINT:
       stopRequest.store(true);
@@ -66,6 +82,7 @@ void onRecordedSignal(int signo) {
     }
   }
   wake();
+  errno = saved;
 }
 
 // How long a crashing process waits for a terminal that takes no output before it dies anyway.
@@ -111,6 +128,8 @@ bool installSignalHandlers(int outputFd, std::string_view restoreBytes, int inpu
   bool all = true;
   for (int signo : kRecordedSignals)
     all = all && setHandler(signo, onRecordedSignal, 0);
+  for (int signo = SIGRTMIN; signo <= SIGRTMAX; ++signo)
+    all = all && setHandler(signo, onRecordedSignal, 0);
   for (int signo : kCrashSignals)
     all = all && setHandler(signo, onCrashSignal, SA_RESETHAND);
   // A terminal that went away must give EPIPE on write, not kill the program halfway.
@@ -128,6 +147,8 @@ bool installSignalHandlers(int outputFd, std::string_view restoreBytes, int inpu
 void removeSignalHandlers() {
   if (!gInstalled) return;
   for (int signo : kRecordedSignals)
+    setHandler(signo, SIG_DFL, 0);
+  for (int signo = SIGRTMIN; signo <= SIGRTMAX; ++signo)
     setHandler(signo, SIG_DFL, 0);
   // The crash handlers stay: with nothing left to restore they only die of the signal, as the
   // default would, and the process saves a system call for each.
@@ -177,8 +198,11 @@ int terminationSignal() {
 void suspendSelf() {
   setHandler(SIGTSTP, SIG_DFL, 0);
   raise(SIGTSTP);
-  // Continued: take SIGTSTP back for the next Ctrl-Z.
+  // Continued: take SIGTSTP back for the next Ctrl-Z. The SIGCONT that continued the process is
+  // answered by the caller; anything else that came meanwhile (a new Ctrl-Z once the handler is
+  // back, the break key) stays recorded for the loop.
   setHandler(SIGTSTP, onRecordedSignal, 0);
+  gResumed.store(false);
 }
 
 }  // namespace pk

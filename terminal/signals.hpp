@@ -1,6 +1,7 @@
 // Signal handling for the terminal: handlers only record what arrived (a flag per signal and a
-// byte on a self-pipe that wakes the waiting loop); the loop acts on it. Crash signals are the
-// exception: they put the terminal back with async-signal-safe calls and die as they would have.
+// byte on a self-pipe that wakes the waiting loop); the loop acts on it, and a signal whose default
+// ends the process ends it through the end procedure. Crash signals are the exception: they put
+// the terminal back with async-signal-safe calls and die as they would have.
 #pragma once
 
 #include <string_view>
@@ -14,7 +15,7 @@ struct SignalEvents {
   bool suspend = false;    // SIGTSTP
   bool resumed = false;    // SIGCONT
   bool resized = false;    // SIGWINCH
-  int terminate = 0;       // SIGTERM, SIGHUP or SIGQUIT: the first that arrived
+  int terminate = 0;       // a signal that ends the program (SIGTERM, SIGUSR1...): the first
 };
 
 // Installs the handlers and the self-pipe. Before dying of a crash signal, a handler writes
@@ -42,7 +43,8 @@ SignalEvents takeSignalEvents();
 // set, also once the handlers are removed, so that the process can still die of it.
 int terminationSignal();
 
-// Stops the process the way SIGTSTP would have without our handler; returns once continued.
+// Stops the process the way SIGTSTP would have without our handler; returns once continued,
+// with the SIGCONT that continued it taken and every other signal still recorded.
 void suspendSelf();
 
 }  // namespace pk

@@ -31,6 +31,7 @@ bool Terminal::start() {
   inputIsTerminal_ = getTermios(in_, saved_);
   const char* tmux = std::getenv("TMUX");
   inTmux_ = tmux != nullptr && *tmux != '\0';
+  if (inputIsTerminal_) suspendKey_ = saved_.c_cc[VSUSP];
   decoder_ = KeyDecoder(!inputIsTerminal_);
   // The description first: the crash handlers need this terminal's way out (its cursor shown and
   // its colour put back) ready.
@@ -66,10 +67,13 @@ struct termios rawSettings(const struct termios& saved) {
   // The program places every character itself.
   raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   raw.c_cflag |= CS8;
-  // No echo, no line buffering, no Ctrl-V. ISIG stays for the break key (Ctrl-C) and suspend
-  // (Ctrl-Z); Ctrl-\ is an ordinary key, as every other control key is.
+  // No echo, no line buffering, no Ctrl-V. ISIG stays for the break key (Ctrl-C), whose signal
+  // also discards the keys typed ahead of it; Ctrl-\ is an ordinary key, as every other control
+  // key is. The suspend key comes as a byte, read in order with the keys before and after it: as
+  // a signal key it would throw away the keys typed ahead of it that were not yet read.
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);
   raw.c_cc[VQUIT] = _POSIX_VDISABLE;
+  raw.c_cc[VSUSP] = _POSIX_VDISABLE;
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   return raw;
@@ -322,6 +326,11 @@ void Terminal::decode(char* bytes, std::size_t length, std::deque<KeyPress>& que
     --cookedBytes_;
     if (bytes[i] == '\n') bytes[i] = '\r';
   }
+  if (suspendKey_ != _POSIX_VDISABLE) {
+    char* end = std::remove(bytes, bytes + length, static_cast<char>(suspendKey_));
+    if (end != bytes + length) suspendTyped_ = true;
+    length = static_cast<std::size_t>(end - bytes);
+  }
   decoder_.feed(std::string_view(bytes, length), queue);
 }
 
@@ -338,6 +347,19 @@ void Terminal::readAvailable(std::deque<KeyPress>& queue) {
   }
 }
 
+void Terminal::suspend(std::deque<KeyPress>& queue) {
+  // Keys that came before the suspend are read now, as they were typed: whatever waits once the
+  // terminal is back arrived under the settings in force meanwhile. A second suspend key among
+  // them is this same suspend.
+  readAvailable(queue);
+  suspendTyped_ = false;
+  releaseTerminal();
+  suspendSelf();
+  takeTerminal();
+  readSize();
+  repaint();
+}
+
 bool Terminal::handleSignals(ConsoleIo::FetchResult& result, std::deque<KeyPress>& queue) {
   const SignalEvents events = takeSignalEvents();
   if (events.terminate != 0) {
@@ -345,15 +367,7 @@ bool Terminal::handleSignals(ConsoleIo::FetchResult& result, std::deque<KeyPress
     return true;
   }
   if (events.suspend) {
-    // Keys that came before the suspend are read now, as they were typed: whatever waits once
-    // the terminal is back arrived under the settings in force meanwhile.
-    readAvailable(queue);
-    releaseTerminal();
-    suspendSelf();
-    takeSignalEvents();  // the SIGCONT that woke us is handled right here
-    takeTerminal();
-    readSize();
-    repaint();
+    suspend(queue);
   } else if (events.resumed) {
     // Continued after a stop we did not ask for: meanwhile the shell may have put back its own
     // settings and left the alternate screen, so both are taken again.
@@ -396,6 +410,10 @@ ConsoleIo::FetchResult Terminal::fetchKeys(void* context, std::deque<KeyPress>& 
     if (ready < 0 || (fds[1].revents & POLLIN) != 0) {
       if (self->handleSignals(result, queue)) return result;
       if (result.outcome == ConsoleIo::Fetch::Signal) return result;
+      // What the poll said of the input is stale now: a suspend read every key that was waiting,
+      // and a read on the strength of it would block with those keys in the queue. Polled again.
+      if (queue.size() > before) return result;
+      continue;
     }
     if (ready > 0 && (fds[0].revents & POLLNVAL) != 0) {
       // No input at all (a closed descriptor): nothing will ever arrive.
@@ -407,6 +425,12 @@ ConsoleIo::FetchResult Terminal::fetchKeys(void* context, std::deque<KeyPress>& 
       const ssize_t count = read(self->in_, buffer, sizeof buffer);
       if (count > 0) {
         self->decode(buffer, static_cast<std::size_t>(count), queue);
+        if (self->suspendTyped_) {
+          // The keys before the suspend key are shown once the program is continued.
+          self->suspend(queue);
+          if (queue.size() > before) return result;
+          continue;
+        }
       } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
         // End of input or a hung-up terminal: what was typed before still counts.
         self->decoder_.flushEscape(queue);

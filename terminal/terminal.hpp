@@ -4,6 +4,7 @@
 #pragma once
 
 #include <termios.h>
+#include <unistd.h>
 
 #include <optional>
 #include <string>
@@ -64,6 +65,7 @@ class Terminal {
   void flush();  // sends the frame that waits
   void releaseTerminal();
   bool handleSignals(ConsoleIo::FetchResult& result, std::deque<KeyPress>& queue);
+  void suspend(std::deque<KeyPress>& queue);
   void decode(char* bytes, std::size_t length, std::deque<KeyPress>& queue);
   void readAvailable(std::deque<KeyPress>& queue);
   void repaint();
@@ -88,6 +90,9 @@ class Terminal {
   // Bytes at the front of the input that arrived while Enter became a line feed (ICRNL): before
   // start-up, or while the terminal was handed back; in them a line feed is Enter again.
   std::size_t cookedBytes_ = 0;
+  // The terminal's suspend key (Ctrl-Z), read as a byte in raw mode; disabled when there is none.
+  cc_t suspendKey_ = _POSIX_VDISABLE;
+  bool suspendTyped_ = false;  // read since the input was last looked at
   struct termios saved_ {};
   KeyDecoder decoder_;
   Renderer renderer_;
