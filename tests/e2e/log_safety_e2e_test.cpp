@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/support/log_bytes.hpp"
+#include "tests/support/other_user.hpp"
 #include "tests/support/program_screen.hpp"
 #include "tests/support/pty_session.hpp"
 #include "tests/support/temp_dir.hpp"
@@ -139,6 +140,7 @@ TEST(LogSafetyReplaced, TheRecordGoesIntoTheFileTheNamePointsToWhenItIsWritten) 
 TEST(LogSafetyCreated, ALogCreatedWhereItsDirectoryCannotBeSyncedWorks) {
   if (geteuid() != 0) GTEST_SKIP() << "another user is needed, and only root can be one";
   if (std::system("command -v setpriv >/dev/null") != 0) GTEST_SKIP() << "no setpriv to be one";
+  if (std::string why; !copyForOtherUsers(PACEKEEPER_BINARY, &why)) GTEST_SKIP() << why;
   struct Case {
     const char* name;
     mode_t mode;

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "tests/pklog/pklog_run.hpp"
+#include "tests/support/other_user.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace pk::test {
@@ -86,7 +87,11 @@ TEST(PklogBadInput, AnUnreadableLog) {
   ASSERT_EQ(chmod(dir.file("training.log").c_str(), 0), 0);
   ASSERT_EQ(chmod(dir.file("in.csv").c_str(), 0644), 0);
   RunOptions options{dir.path(), std::nullopt, {}, std::nullopt};
-  if (geteuid() == 0) options.user = 65534;
+  if (geteuid() == 0) {
+    std::string why;
+    if (!copyForOtherUsers(PKLOG_BINARY, &why)) GTEST_SKIP() << why;
+    options.user = 65534;
+  }
   auto all = kReadingCommands;
   all.insert(all.end(), kWritingCommands.begin(), kWritingCommands.end());
   for (const auto& args : all) {

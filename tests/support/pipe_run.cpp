@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/other_user.hpp"
+
 namespace pk::test {
 
 // A command name without a slash, looked up in PATH as a shell would; the name itself when no
@@ -38,6 +40,8 @@ Started startProgram(const std::string& program, const std::vector<std::string>&
     ADD_FAILURE() << "pipe failed";
     return {-1, -1, -1, -1};
   }
+  // Another user may not reach the build tree (a clone in a 0700 directory): it runs a copy.
+  const std::string path = options.user ? copyForOtherUsers(program).value_or(program) : program;
   const pid_t pid = fork();
   if (pid == 0) {
     if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(126);
@@ -47,11 +51,11 @@ Started startProgram(const std::string& program, const std::vector<std::string>&
     if (options.user && (setgid(*options.user) != 0 || setuid(*options.user) != 0)) _exit(125);
     for (const std::string& variable : options.environment)
       putenv(const_cast<char*>(variable.c_str()));
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    std::vector<char*> argv{const_cast<char*>(path.c_str())};
     for (const std::string& arg : args)
       argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
+    execv(path.c_str(), argv.data());
     _exit(127);
   }
   close(in[0]);

@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "calendar/day_number.hpp"
+#include "tests/support/other_user.hpp"
 
 namespace pk::test {
 
@@ -45,7 +46,11 @@ StartOptions throughShell(const std::string& workDir, const std::string& prepara
   StartOptions options = inDirectory(workDir);
   options.program = "/bin/bash";
   const std::string exec = launcher.empty() ? "exec \"$0\"" : "exec " + launcher + " \"$0\"";
-  options.args = {"-c", preparation.empty() ? exec : preparation + "; " + exec, PACEKEEPER_BINARY};
+  // A launcher runs it as another user, who may not reach the build tree: a copy, then.
+  const std::string program =
+      launcher.empty() ? PACEKEEPER_BINARY
+                       : copyForOtherUsers(PACEKEEPER_BINARY).value_or(PACEKEEPER_BINARY);
+  options.args = {"-c", preparation.empty() ? exec : preparation + "; " + exec, program};
   return options;
 }
 

@@ -46,7 +46,8 @@ StartOptions inDirectory(const std::string& workDir);
 // The program started in the directory by bash after `preparation` (none when empty), a command
 // that limits it or redirects its streams; `exec "$0"` then keeps its pid and exit status the
 // program's own. A `launcher`, a command the program's path follows (setpriv and its options, to
-// run it as another user), comes between exec and the path.
+// run it as another user), comes between exec and the path, which is then that of a copy another
+// user can reach (tests/support/other_user.hpp).
 StartOptions throughShell(const TempDir& dir, const std::string& preparation,
                           const std::string& launcher = "");
 StartOptions throughShell(const std::string& workDir, const std::string& preparation,
