@@ -43,6 +43,13 @@ class TemporaryFile {
   void setMode(mode_t mode, const std::string& target) {
     if (::fchmod(fd_, mode & 07777) != 0) dataError(systemMessage(target, errno));
   }
+  // A new file: the log's read and write bits, and never more than the umask allows (a log that
+  // is a device may be open to everyone).
+  void setNewMode(mode_t logMode, const std::string& target) {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    setMode(logMode & 0666 & ~mask, target);
+  }
 
   // The owner and group of the file it replaces, where this user may give them; the mode is set
   // again after, since a change of owner clears the set-user and set-group bits.
@@ -86,7 +93,11 @@ void writeWholeFile(const std::string& path, const std::string& content, mode_t 
   if (replacing && (status.st_uid != ::geteuid() || status.st_gid != ::getegid())) {
     file.takeOwnerOf(status);
   }
-  file.setMode(replacing ? status.st_mode : newMode, path);
+  if (replacing) {
+    file.setMode(status.st_mode, path);
+  } else {
+    file.setNewMode(newMode, path);
+  }
   file.write(content.data(), content.size(), path);
   file.sync(path);
   if (::rename(file.path().c_str(), path.c_str()) != 0) dataError(systemMessage(path, errno));
@@ -97,7 +108,7 @@ void writeWholeFile(const std::string& path, const std::string& content, mode_t 
 std::string copyToNewFile(int sourceFd, const std::string& directory, const std::string& stem,
                           mode_t mode) {
   TemporaryFile file(directory);
-  file.setMode(mode, directory);
+  file.setNewMode(mode, directory);
   std::array<char, 1 << 16> buffer{};
   off_t position = 0;
   for (;;) {

@@ -12,12 +12,13 @@ namespace pk::pklog {
 inline constexpr const char* kTemporaryPrefix = ".pklog-";
 
 // Writes the content to a new file that then takes the path's name. A file of that name is
-// replaced and its mode, owner and group are kept; a new one gets `newMode`.
+// replaced and its mode, owner and group are kept; a new one gets the read and write bits of
+// `newMode` (the log's) that the umask lets through.
 void writeWholeFile(const std::string& path, const std::string& content, mode_t newMode);
 
-// Copies everything the descriptor reads, from its start, to a new file of mode `mode` in the
-// directory, named `stem` + ".log", or `stem` + "-2.log" and so on when that name is taken;
-// never replaces a file. Returns the new file's path.
+// Copies everything the descriptor reads, from its start, to a new file in the directory, its mode
+// made from `mode` as a new file's is above, named `stem` + ".log", or `stem` + "-2.log" and so on
+// when that name is taken; never replaces a file. Returns the new file's path.
 std::string copyToNewFile(int sourceFd, const std::string& directory, const std::string& stem,
                           mode_t mode);
 

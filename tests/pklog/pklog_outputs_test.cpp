@@ -42,13 +42,16 @@ TEST(PklogOutputs, AnExportOverAFileKeepsItsModeAndOwner) {
   EXPECT_EQ(dir.readFile("other-name"), "old\n");
 }
 
+// A new export or backup is as private as the log, and no more open than the umask allows.
 TEST(PklogOutputs, NewFilesGetTheLogsMode) {
   TempDir dir;
   dir.writeFile("training.log", logBytes(1, {{1, {5, 40, 7, 160}}}));
-  for (const mode_t mode : {mode_t{0600}, mode_t{0640}}) {
-    SCOPED_TRACE(mode);
-    ASSERT_EQ(chmod(dir.file("training.log").c_str(), mode), 0);
-    const std::string name = "days-" + std::to_string(mode) + ".csv";
+  const mode_t previousMask = umask(027);
+  const std::pair<mode_t, mode_t> cases[] = {{0600, 0600}, {0640, 0640}, {0666, 0640}};
+  for (const auto& [logMode, mode] : cases) {
+    SCOPED_TRACE(logMode);
+    ASSERT_EQ(chmod(dir.file("training.log").c_str(), logMode), 0);
+    const std::string name = "days-" + std::to_string(logMode) + ".csv";
     ASSERT_EQ(runPklog(dir.path(), {"export", "-o", name}).status, 0);
     EXPECT_EQ(statusOf(dir.file(name)).st_mode & 07777, mode);
     TempDir backups;
@@ -56,6 +59,7 @@ TEST(PklogOutputs, NewFilesGetTheLogsMode) {
     ASSERT_EQ(backup.status, 0) << backup.err;
     EXPECT_EQ(statusOf(backup.out.substr(0, backup.out.size() - 1)).st_mode & 07777, mode);
   }
+  umask(previousMask);
 }
 
 }  // namespace
