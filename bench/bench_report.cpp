@@ -1,8 +1,9 @@
 // The benchmark report: one run through the seven scenarios with the bytes we send, the bytes
 // the curses peer sends for the same frames and the two lower bounds; the whole-process start-up
 // race against the minimal ncurses peer and the floor; the per-key and per-chart costs, and a
-// chart's response at the terminal against the floor; the Esc timing; and whether each target
-// holds. Prints one Markdown table; the exit status is 1 when a target does not hold.
+// chart's response at the terminal against the floor; the Esc timing; pklog's import and export
+// against python3's csv module; and whether each target holds. Prints two Markdown tables; the exit
+// status is 1 when a target does not hold.
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "bench/lower_bound.hpp"
 #include "bench/micro_bench.hpp"
 #include "bench/peer_runs.hpp"
+#include "bench/pklog_formats.hpp"
 #include "bench/scenarios.hpp"
 #include "bench/scripted_run.hpp"
 #include "bench/start_up_race.hpp"
@@ -35,6 +37,7 @@ constexpr int kRaceRuns = 300;
 constexpr int kKeyTries = 10;
 constexpr int kResponseCharts = 300;
 constexpr int kLargeLogRecords = 32767;
+constexpr int kFormatRuns = 15;
 
 // Where each run finds its training.log.
 struct Directories {
@@ -276,6 +279,24 @@ bool keyRows(const KeyTimings& keys) {
   return all;
 }
 
+// pklog against python3's csv module: a table of its own, as its columns differ.
+bool formatRows(const std::vector<FormatTiming>& timings) {
+  std::printf("\n| pklog, median of %d runs | pklog, ms | python3 csv, ms | target | holds |\n",
+              kFormatRuns);
+  std::printf("|---|--:|--:|---|---|\n");
+  bool all = true;
+  for (const FormatTiming& t : timings) {
+    const double ratio = t.pythonMs > 0 ? t.pklogMs / t.pythonMs : 0;
+    const bool holds = t.ok && ratio <= 0.5;
+    std::printf("| %s | %s | %s | ≤ 0.5 × python3 (%s) | %s |\n", t.what.c_str(),
+                t.ok ? number(t.pklogMs, 1).c_str() : "failed",
+                t.ok ? number(t.pythonMs, 1).c_str() : "failed", times(ratio).c_str(),
+                holds ? "yes" : "**no**");
+    all &= holds;
+  }
+  return all;
+}
+
 int report() {
   Directories directories;
   try {
@@ -307,6 +328,8 @@ int report() {
   const std::vector<double> chartUs = measureCharts(directories);
   const MicroResults micro =
       runMicroBenchmarks(directories.bars, directories.large, directories.small, kScenarioEndDay);
+  const std::vector<FormatTiming> formats =
+      timePklogFormats(PKLOG_BINARY, directories.scratch.path(), kFormatRuns);
   // Out of the scratch directory, which goes with `directories`.
   if (chdir("/") != 0) std::perror("chdir /");
 
@@ -319,6 +342,7 @@ int report() {
   all &= microRows(micro);
   all &= chartResponseRows(chartUs);
   all &= keyRows(keys);
+  all &= formatRows(formats);
   std::printf("\n%s\n", all ? "Every target holds." : "Some targets do not hold.");
   return all ? 0 : 1;
 }

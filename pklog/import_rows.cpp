@@ -1,5 +1,6 @@
-// The header names the columns; each row is checked field by field and against the rows before
-// it, since two rows must never name the same record.
+// The header names the columns; each row is checked field by field as it is read and against the
+// rows before it, since two rows must never name the same record. Only the fields of known
+// columns are kept, and those only up to a length no date or number reaches.
 #include "pklog/import_rows.hpp"
 
 #include <array>
@@ -17,6 +18,9 @@ namespace {
 constexpr std::string_view kColumns[] = {"date", "day", "miles", "time", "feel", "weight"};
 enum Column { kDate, kDay, kMiles, kTime, kFeel, kWeight, kColumnCount };
 
+// Far longer than any date or number: a field cut there is refused, not read.
+constexpr std::size_t kKeptLimit = 256;
+
 std::string_view trimmed(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
     text.remove_prefix(1);
@@ -28,20 +32,40 @@ std::string_view trimmed(std::string_view text) {
 // Where each known column stands in the row; unknown columns are passed over.
 using ColumnIndexes = std::array<std::optional<std::size_t>, kColumnCount>;
 
-ColumnIndexes readHeader(const CsvRecord& header, const std::string& where) {
-  ColumnIndexes indexes;
-  for (std::size_t i = 0; i < header.fields.size(); ++i) {
-    const std::string_view name = trimmed(header.fields[i]);
-    for (int c = 0; c < kColumnCount; ++c) {
-      if (name != kColumns[c]) continue;
-      if (indexes[c]) dataError(where + ": the column \"" + std::string(name) + "\" comes twice");
-      indexes[c] = i;
+std::optional<Column> columnAt(const ColumnIndexes& columns, std::size_t index) {
+  for (int c = 0; c < kColumnCount; ++c)
+    if (columns[c] == index) return static_cast<Column>(c);
+  return std::nullopt;
+}
+
+// The header's known columns and its width; every other name is read and forgotten.
+struct Header {
+  ColumnIndexes columns;
+  std::size_t width = 0;
+};
+
+Header readHeader(CsvReader& reader, const std::string& name) {
+  Header header;
+  CsvField field{};
+  if (!reader.next(field, true)) dataError(name + ": empty: no header line");
+  const std::string where = name + ":" + std::to_string(field.line);
+  for (;;) {
+    ++header.width;
+    const std::string_view text = trimmed(field.text);
+    for (int c = 0; c < kColumnCount && !field.cut; ++c) {
+      if (text != kColumns[c]) continue;
+      if (header.columns[c]) {
+        dataError(where + ": the column \"" + std::string(text) + "\" comes twice");
+      }
+      header.columns[c] = field.index;
     }
+    if (field.last) break;
+    reader.next(field, true);
   }
-  if (!indexes[kDate]) {
+  if (!header.columns[kDate]) {
     dataError(where + ": the header names no \"date\" column (date,day,miles,time,feel,weight)");
   }
-  return indexes;
+  return header;
 }
 
 // A record number from the day column: 1 to 32767, digits only.
@@ -74,38 +98,39 @@ std::string quoted(std::string_view text) {
   return "\"" + shown + "\"";
 }
 
-}  // namespace
+// The fields of known columns of the row being read.
+struct RowFields {
+  std::size_t line = 0;
+  std::size_t count = 0;
+  std::array<std::string, kColumnCount> text;
+  std::array<bool, kColumnCount> cut{};
+};
 
-std::vector<ImportRow> readImportRows(std::string_view text, const std::string& name,
-                                      const YearRule& rule) {
-  std::vector<CsvRecord> records;
-  try {
-    records = readCsv(text);
-  } catch (const CsvError& error) {
-    dataError(name + ":" + std::to_string(error.line) + ": not CSV: " + error.message);
-  }
-  if (records.empty()) dataError(name + ": empty: no header line");
-  const ColumnIndexes columns =
-      readHeader(records.front(), name + ":" + std::to_string(records.front().line));
-  const std::size_t width = records.front().fields.size();
+// The days read so far: the rows in their order, and the line that named each day.
+class DayTable {
+ public:
+  DayTable(const std::string& name, const YearRule& rule) : name_(name), rule_(rule) {}
 
-  std::vector<ImportRow> rows;
-  std::map<DayNumber, std::size_t> lineOfDay;
-  for (std::size_t r = 1; r < records.size(); ++r) {
-    const CsvRecord& record = records[r];
-    const std::string where = name + ":" + std::to_string(record.line);
-    if (record.fields.size() != width) {
-      dataError(where + ": " + std::to_string(record.fields.size()) + " fields, the header has " +
-                std::to_string(width));
+  void add(const RowFields& fields, const Header& header) {
+    const std::string where = name_ + ":" + std::to_string(fields.line);
+    if (fields.count != header.width) {
+      dataError(where + ": " + std::to_string(fields.count) + " fields, the header has " +
+                std::to_string(header.width));
     }
     auto field = [&](Column c) -> std::string_view {
-      return columns[c] ? trimmed(record.fields[*columns[c]]) : std::string_view{};
+      if (!header.columns[c]) return {};
+      const std::string_view text = trimmed(fields.text[c]);
+      if (fields.cut[c]) {
+        dataError(where + ": field \"" + std::string(kColumns[c]) + "\": " + quoted(text) +
+                  ": longer than any date or number");
+      }
+      return text;
     };
 
-    ImportRow row{record.line, 0, {}, {}, {}, {}};
+    ImportRow row{fields.line, 0, {}, {}, {}, {}};
     if (const std::string_view date = field(kDate); !date.empty()) {
       std::string why;
-      const std::optional<DateInput> input = readDate(date, rule, why);
+      const std::optional<DateInput> input = readDate(date, rule_, why);
       if (!input) dataError(where + ": field \"date\": " + quoted(date) + ": " + why);
       row.day = input->day;
     } else if (const std::string_view day = field(kDay); !day.empty()) {
@@ -134,14 +159,58 @@ std::vector<ImportRow> readImportRows(std::string_view text, const std::string& 
       }
     }
 
-    const auto [earlier, fresh] = lineOfDay.emplace(row.day, row.line);
+    const auto [earlier, fresh] = lineOfDay_.emplace(row.day, row.line);
     if (!fresh) {
       dataError(where + ": names record " + std::to_string(row.day) + ", as line " +
                 std::to_string(earlier->second) + " does");
     }
-    rows.push_back(row);
+    rows_.push_back(row);
   }
-  return rows;
+
+  std::vector<ImportRow> rows() && { return std::move(rows_); }
+
+ private:
+  const std::string& name_;
+  const YearRule& rule_;
+  std::vector<ImportRow> rows_;
+  std::map<DayNumber, std::size_t> lineOfDay_;
+};
+
+}  // namespace
+
+std::vector<ImportRow> readImportRows(TextSource& source, const std::string& name,
+                                      const YearRule& rule) {
+  CsvReader reader(source, ',', kKeptLimit);
+  DayTable table(name, rule);
+  try {
+    const Header header = readHeader(reader, name);
+    RowFields fields;
+    CsvField field{};
+    std::optional<Column> column = columnAt(header.columns, 0);
+    while (reader.next(field, column.has_value())) {
+      if (field.index == 0) {
+        fields.line = field.line;
+        fields.text.fill({});
+        fields.cut.fill(false);
+      }
+      fields.count = field.index + 1;
+      if (column) {
+        fields.text[*column] = field.text;
+        fields.cut[*column] = field.cut;
+      }
+      if (field.last) table.add(fields, header);
+      column = columnAt(header.columns, field.last ? 0 : field.index + 1);
+    }
+  } catch (const CsvError& error) {
+    dataError(name + ":" + std::to_string(error.line) + ": not CSV: " + error.message);
+  }
+  return std::move(table).rows();
+}
+
+std::vector<ImportRow> readImportRows(std::string_view text, const std::string& name,
+                                      const YearRule& rule) {
+  StringSource source(text);
+  return readImportRows(source, name, rule);
 }
 
 DayRecord withRow(const DayRecord& current, const ImportRow& row) {

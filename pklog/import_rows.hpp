@@ -1,5 +1,6 @@
-// A CSV file of days read and checked whole for import: its header, and for every row the record
-// it names and the measures it gives. One fault anywhere and nothing of it is taken.
+// A CSV file of days read and checked for import, row by row as it streams in: its header, and
+// for every row the record it names and the measures it gives, folded into a table of days. One
+// fault anywhere and nothing of it is taken; a second row for a day is refused at its line.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +13,7 @@
 #include "calendar/day_number.hpp"
 #include "log/day_record.hpp"
 #include "pklog/log_dates.hpp"
+#include "pklog/text_source.hpp"
 
 namespace pk::pklog {
 
@@ -26,7 +28,10 @@ struct ImportRow {
   std::optional<std::int16_t> weight;
 };
 
-// The rows of the text, or a PklogError that names the file (`name`), the line and the field.
+// The rows of the text in the order they come, one per day, or a PklogError that names the file
+// (`name`), the line and the field.
+std::vector<ImportRow> readImportRows(TextSource& source, const std::string& name,
+                                      const YearRule& rule);
 std::vector<ImportRow> readImportRows(std::string_view text, const std::string& name,
                                       const YearRule& rule);
 

@@ -1,18 +1,59 @@
 // pklog's entry point: the command line run with the standard streams; a report that could not
-// be written is a failure too.
+// be written is a failure too, and so is memory running out, wherever it does.
+#include <unistd.h>
+
+#include <exception>
 #include <iostream>
+#include <new>
 
 #include "log/standard_streams.hpp"
 #include "pklog/command_line.hpp"
 
-int main(int argc, char** argv) {
-  // Before anything is opened: a closed stream's number must not go to the log.
-  pk::openMissingStandardStreams();
-  const int status = pk::pklog::runCommandLine(argc, argv, std::cout, std::cerr);
-  std::cout.flush();
-  if (!std::cout) {
-    std::cerr << "pklog: standard output: the report could not be written\n";
-    return status == 0 ? 1 : status;
+namespace {
+
+// Written straight to the descriptor: a stream might want memory for it. Whatever was written to
+// the log before stays, each record whole.
+[[noreturn]] void outOfMemory() {
+  constexpr char kMessage[] = "pklog: out of memory; the command was stopped\n";
+  if (::write(STDERR_FILENO, kMessage, sizeof kMessage - 1) < 0) ::_exit(1);
+  ::_exit(1);
+}
+
+// The libraries' own static objects allocate before main, and a destructor or a noexcept call
+// cannot pass an exception on: memory running out there reaches terminate, which this handler,
+// set before any other static object is made, turns into the same report.
+[[noreturn]] void onTerminate() {
+  if (const std::exception_ptr current = std::current_exception()) {
+    try {
+      std::rethrow_exception(current);
+    } catch (const std::bad_alloc&) {
+      outOfMemory();
+    } catch (...) {
+    }
   }
-  return status;
+  std::abort();
+}
+
+struct TerminateHandler {
+  TerminateHandler() { std::set_terminate(onTerminate); }
+};
+__attribute__((init_priority(101))) const TerminateHandler terminateHandler;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    // Before anything is opened: a closed stream's number must not go to the log.
+    pk::openMissingStandardStreams();
+    const int status = pk::pklog::runCommandLine(argc, argv, std::cout, std::cerr);
+    std::cout.flush();
+    if (!std::cout) {
+      std::cerr << "pklog: standard output: the report could not be written\n";
+      return status == 0 ? 1 : status;
+    }
+    return status;
+  } catch (const std::bad_alloc&) {
+    std::cout.flush();
+    outOfMemory();
+  }
 }

@@ -15,6 +15,7 @@
 #include "pklog/log_days.hpp"
 #include "pklog/log_failure_text.hpp"
 #include "pklog/pklog_error.hpp"
+#include "pklog/text_source.hpp"
 
 namespace pk::pklog {
 
@@ -23,37 +24,6 @@ namespace {
 bool logExists(const std::string& path) {
   struct stat status {};
   return ::lstat(path.c_str(), &status) == 0;
-}
-
-// The whole input, refused when it is a directory or larger than the limit.
-std::string readSource(const std::string& source, const std::string& name) {
-  const bool standardInput = source == "-";
-  const int fd = standardInput ? STDIN_FILENO : ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) dataError(systemMessage(name, errno));
-  struct stat status {};
-  if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
-    if (!standardInput) ::close(fd);
-    dataError(name + ": is a directory");
-  }
-  std::string text;
-  char buffer[1 << 16];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int failure = errno;
-      if (!standardInput) ::close(fd);
-      dataError(systemMessage(name, failure));
-    }
-    if (n == 0) break;
-    text.append(buffer, static_cast<std::size_t>(n));
-    if (text.size() > kImportLimit) {
-      if (!standardInput) ::close(fd);
-      dataError(name + ": larger than 16 MiB, more than any log's days take");
-    }
-  }
-  if (!standardInput) ::close(fd);
-  return text;
 }
 
 enum class Outcome { kWrite, kUnchanged, kConflict };
@@ -91,8 +61,11 @@ int runAdd(const CommandContext& context, const AddRequest& request) {
 
 int runImport(const CommandContext& context, const ImportOptions& options) {
   const std::string name = options.source == "-" ? "stdin" : options.source;
-  const std::vector<ImportRow> rows =
-      readImportRows(readSource(options.source, name), name, context.rule);
+  std::vector<ImportRow> rows;
+  {
+    InputFile source(options.source, name, kImportLimit);
+    rows = readImportRows(source, name, context.rule);
+  }
 
   // The plan, against the log as it is now; a missing log is an empty one and is not created
   // unless something is to be written.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "pklog/csv_writer.hpp"
+#include "tests/support/pieces_source.hpp"
 
 namespace pk::pklog {
 namespace {
@@ -65,6 +66,65 @@ TEST(CsvReader, RefusesMalformedTextAtItsLine) {
       EXPECT_FALSE(error.message.empty());
     }
   }
+}
+
+using test::PiecesSource;
+
+// The records as lines of fields, or the error's line.
+std::string readInPieces(std::string_view text, std::size_t piece) {
+  PiecesSource source(text, piece);
+  CsvReader reader(source);
+  std::string shown;
+  try {
+    CsvField field{};
+    while (reader.next(field, true)) {
+      if (field.index == 0) shown += std::to_string(field.line) + ":";
+      shown += "[" + std::string(field.text) + "]";
+      if (field.last) shown += "\n";
+    }
+  } catch (const CsvError& error) {
+    shown += "error at " + std::to_string(error.line);
+  }
+  return shown;
+}
+
+TEST(CsvReader, ReadsTheSameWhereverTheInputIsSplit) {
+  const std::string texts[] = {
+      "\xEF\xBB\xBF"
+      "date,day\r\n1,2\r\n",
+      "a\n\n\r\nb\n",
+      "\"x,y\",\"say \"\"hi\"\"\"\n\"two\nlines\",z\r\nnext",
+      "\"cr\r\nlf\"\n\"\"\n,,\n",
+      "a\n\"multi\nline\"z\n",
+      "a\nb\rc\n",
+      "a,b\n\"open\n\n",
+      "a\r",
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(::testing::PrintToString(text));
+    const std::string whole = readInPieces(text, text.size() + 1);
+    for (const std::size_t piece : {1, 2, 3})
+      EXPECT_EQ(readInPieces(text, piece), whole) << "read " << piece << " at a time";
+  }
+  EXPECT_EQ(readInPieces("\"a\"\"b\",c\r\n", 1), "1:[a\"b][c]\n");
+}
+
+TEST(CsvReader, KeepsWhatIsAskedUpToItsLimit) {
+  StringSource source("abcdef,\"gh\"\"ij\",k\n");
+  CsvReader reader(source, ',', 4);
+  CsvField field{};
+  ASSERT_TRUE(reader.next(field, true));
+  EXPECT_EQ(field.text, "abcd");
+  EXPECT_TRUE(field.cut);
+  ASSERT_TRUE(reader.next(field, false));  // passed over: nothing kept
+  EXPECT_EQ(field.text, "");
+  EXPECT_FALSE(field.cut);
+  ASSERT_TRUE(reader.next(field, true));
+  EXPECT_EQ(field.text, "k");
+  EXPECT_FALSE(field.cut);
+  EXPECT_TRUE(field.last);
+  EXPECT_EQ(field.index, 2u);
+  EXPECT_FALSE(reader.next(field, true));
 }
 
 TEST(CsvWriter, WhatItWritesReadsBackFieldForField) {

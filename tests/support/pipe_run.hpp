@@ -15,6 +15,7 @@ struct RunResult {
   int status = -1;  // the exit status; -1 if it did not exit
   std::string out;
   std::string err;
+  long peakKilobytes = 0;  // the most memory it held at once (its maximum resident set)
 };
 
 struct RunOptions {

@@ -1,0 +1,50 @@
+// Fuzz target for the import's rows: any bytes are either rows, one per record in the order of
+// their lines, or one line of error that names the file; and the same bytes handed over a few at a
+// time give the same rows or the same error.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pklog/import_rows.hpp"
+#include "pklog/pklog_error.hpp"
+#include "tests/support/pieces_source.hpp"
+
+namespace {
+
+// The rows as text, or the error.
+std::string outcome(pk::pklog::TextSource& source) {
+  const pk::pklog::YearRule rule{2026, 358, std::nullopt};
+  std::string shown;
+  try {
+    std::vector<bool> seen(pk::pklog::kLastRecord + 1);
+    std::size_t previousLine = 1;
+    for (const pk::pklog::ImportRow& row : pk::pklog::readImportRows(source, "in.csv", rule)) {
+      if (row.day < 1 || row.line <= previousLine || seen[std::size_t(row.day)]) std::abort();
+      seen[std::size_t(row.day)] = true;
+      previousLine = row.line;
+      auto number = [](const std::optional<std::int16_t>& value) {
+        return value ? std::to_string(*value) : "-";
+      };
+      shown += std::to_string(row.line) + ":" + std::to_string(row.day) + " " + number(row.miles) +
+               " " + number(row.time) + " " + number(row.feel) + " " + number(row.weight) + "\n";
+    }
+  } catch (const pk::pklog::PklogError& error) {
+    if (error.message.rfind("in.csv", 0) != 0 || error.message.find('\n') != std::string::npos) {
+      std::abort();
+    }
+    shown = "error: " + error.message;
+  }
+  return shown;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  pk::test::PiecesSource whole(text, text.size() + 1);
+  pk::test::PiecesSource pieces(text, size % 7 + 1);
+  if (outcome(whole) != outcome(pieces)) std::abort();
+  return 0;
+}

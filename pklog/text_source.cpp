@@ -1,0 +1,62 @@
+// The import's input read as it is parsed: whole reads retried after a signal, the limit counted
+// as the bytes arrive (a pipe has no size to check first).
+#include "pklog/text_source.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "log/system_calls.hpp"
+#include "pklog/log_failure_text.hpp"
+#include "pklog/pklog_error.hpp"
+
+namespace pk::pklog {
+
+std::size_t StringSource::read(char* buffer, std::size_t size) {
+  const std::size_t n = std::min(size, text_.size());
+  std::memcpy(buffer, text_.data(), n);
+  text_.remove_prefix(n);
+  return n;
+}
+
+InputFile::InputFile(const std::string& path, std::string name, std::size_t limit)
+    : fd_(path == "-" ? STDIN_FILENO : retryInterrupted([&] {
+        return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      })),
+      standardInput_(path == "-"),
+      name_(std::move(name)),
+      limit_(limit) {
+  if (fd_ < 0) dataError(systemMessage(name_, errno));
+  struct stat status {};
+  if (::fstat(fd_, &status) == 0) {
+    if (S_ISDIR(status.st_mode)) fail(name_ + ": is a directory");
+    // Refused before a byte is read when its size already tells.
+    if (S_ISREG(status.st_mode) && static_cast<std::size_t>(status.st_size) > limit_) {
+      fail(name_ + ": larger than 16 MiB, more than any log's days take");
+    }
+  }
+}
+
+InputFile::~InputFile() {
+  if (!standardInput_) ::close(fd_);
+}
+
+void InputFile::fail(std::string message) {
+  if (!standardInput_) ::close(fd_);
+  standardInput_ = true;  // closed: the destructor leaves it
+  dataError(std::move(message));
+}
+
+std::size_t InputFile::read(char* buffer, std::size_t size) {
+  const ssize_t n = retryInterrupted([&] { return ::read(fd_, buffer, size); });
+  if (n < 0) fail(systemMessage(name_, errno));
+  taken_ += static_cast<std::size_t>(n);
+  if (taken_ > limit_) fail(name_ + ": larger than 16 MiB, more than any log's days take");
+  return static_cast<std::size_t>(n);
+}
+
+}  // namespace pk::pklog

@@ -1,0 +1,48 @@
+// Where an import's text comes from, a chunk at a time: a file or standard input, or a text
+// already in memory. Nothing reads the whole input at once, so an import's memory does not grow
+// with the input's length.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace pk::pklog {
+
+class TextSource {
+ public:
+  virtual ~TextSource() = default;
+  // Up to `size` bytes into `buffer`; 0 at the end of the text.
+  virtual std::size_t read(char* buffer, std::size_t size) = 0;
+};
+
+class StringSource final : public TextSource {
+ public:
+  explicit StringSource(std::string_view text) : text_(text) {}
+  std::size_t read(char* buffer, std::size_t size) override;
+
+ private:
+  std::string_view text_;
+};
+
+// A file, or standard input for "-". A directory, a failing read or more than `limit` bytes is a
+// PklogError naming the input by `name`.
+class InputFile final : public TextSource {
+ public:
+  InputFile(const std::string& path, std::string name, std::size_t limit);
+  ~InputFile() override;
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+  std::size_t read(char* buffer, std::size_t size) override;
+
+ private:
+  [[noreturn]] void fail(std::string message);
+
+  int fd_;
+  bool standardInput_;
+  std::string name_;
+  std::size_t limit_;
+  std::size_t taken_ = 0;
+};
+
+}  // namespace pk::pklog

@@ -1,0 +1,139 @@
+// pklog's memory: an import holds the table of days and the row being read, however long its
+// input; a second row for a day is refused before the rest is read; memory running out anywhere
+// is one line and exit status 1, with every record of the log whole.
+#include <gtest/gtest.h>
+#include <malloc.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "tests/pklog/pklog_run.hpp"
+#include "tests/support/temp_dir.hpp"
+
+namespace pk::test {
+namespace {
+
+constexpr std::size_t kMiB = 1024 * 1024;
+
+// 4000 days with a long note each, `size` bytes in all.
+std::string notedDays(std::size_t size) {
+  const std::size_t rows = 4000;
+  std::string csv = "date,day,miles,notes\n";
+  const std::size_t note = size / rows - 16;
+  for (std::size_t day = 1; day <= rows; ++day)
+    csv += "," + std::to_string(day) + ",1," + std::string(note, 'x') + "\n";
+  return csv;
+}
+
+TEST(PklogMemory, AnImportsPeakDoesNotGrowWithItsInput) {
+  TempDir dir;
+  dir.writeFile("in.csv", notedDays(kMiB));
+  const RunResult small = runPklog(dir.path(), {"import", "--dry-run", "in.csv"});
+  ASSERT_EQ(small.status, 0) << small.err;
+  EXPECT_EQ(small.out, "4000 to write, 0 unchanged, 0 conflicts (dry run: nothing written)\n");
+
+  // Made one at a time and let go before pklog runs: a forked child's peak counts the pages the
+  // test held when it forked.
+  const std::pair<std::function<std::string()>, std::string> cases[] = {
+      {[] { return notedDays(16 * kMiB - 4096); }, ""},
+      // One row of 16 MiB of empty fields, and a header of them.
+      {[] { return "date,miles\n" + std::string(16 * kMiB - 11, ','); },
+       "pklog: in.csv:2: 16777206 fields, the header has 2\n"},
+      {[] { return std::string(16 * kMiB, ','); },
+       "pklog: in.csv:1: the header names no \"date\" column"},
+      {[] { return "date,miles,notes\n3/1,1,\"" + std::string(16 * kMiB - 64, 'x') + "\"\n"; }, ""},
+  };
+  for (const auto& [csv, error] : cases) {
+    SCOPED_TRACE(error);
+    dir.writeFile("in.csv", csv());
+    malloc_trim(0);  // the freed text given back, not kept for the next allocation
+    const RunResult large = runPklog(dir.path(), {"import", "--dry-run", "in.csv"});
+    EXPECT_EQ(large.status, error.empty() ? 0 : 1) << large.err;
+    EXPECT_EQ(large.err.substr(0, error.size()), error);
+    // Within a megabyte of the small file's peak: none of the 16 MiB is held.
+    EXPECT_LT(large.peakKilobytes, small.peakKilobytes + 1024)
+        << "1 MiB: " << small.peakKilobytes << " kB";
+  }
+}
+
+// The input is a pipe that is never closed: the error must come from the rows already read.
+TEST(PklogMemory, ASecondRowForADayIsRefusedAtItsLine) {
+  TempDir dir;
+  const Started started = startProgram(PKLOG_BINARY, {"import", "-"},
+                                       RunOptions{dir.path(), std::nullopt, {}, std::nullopt});
+  ASSERT_GT(started.pid, 0);
+  const std::string rows = "date,miles\n3/1,5\n3/2,6\n2/29,7\n3/3,8\n";
+  ASSERT_EQ(write(started.in, rows.data(), rows.size()), ssize_t(rows.size()));
+  std::string err;
+  pollfd fd{started.err, POLLIN, 0};
+  while (poll(&fd, 1, 20000) > 0) {
+    char buffer[512];
+    const ssize_t n = read(started.err, buffer, sizeof buffer);
+    if (n <= 0) break;
+    err.append(buffer, std::size_t(n));
+  }
+  int status = 0;
+  if (waitpid(started.pid, &status, WNOHANG) == 0) {
+    kill(started.pid, SIGKILL);
+    waitpid(started.pid, &status, 0);
+    ADD_FAILURE() << "still reading after the second row for record 60";
+  }
+  close(started.in);
+  close(started.out);
+  close(started.err);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+  EXPECT_EQ(err, "pklog: stdin:4: names record 60, as line 2 does\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("training.log")));
+}
+
+// Every allocation from the n-th on fails, for each n until the command runs through.
+TEST(PklogMemory, RunningOutIsOneLineAndExitStatus1) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer's allocator cannot be interposed";
+#endif
+  const std::string before = logBytes(80, {{61, {5, 40, 7, 160}}});
+  const std::string after =
+      logBytes(80, {{60, {1, 2, 0, 0}}, {61, {5, 40, 7, 160}}, {62, {3, 4, 0, 0}}});
+  const std::vector<std::string> commands[] = {{"import", "in.csv"}, {"export", "-o", "out.csv"}};
+  for (const std::vector<std::string>& args : commands) {
+    SCOPED_TRACE(args[0]);
+    int failed = 0;
+    for (int n = 0;; ++n) {
+      ASSERT_LT(n, 20000) << "never ran through";
+      TempDir dir;
+      dir.writeFile("training.log", before);
+      dir.writeFile("in.csv", "date,miles,time\n3/1,1,2\n3/3,3,4\n");
+      RunOptions options{dir.path(),
+                         std::nullopt,
+                         {"LD_PRELOAD=" PK_FAIL_ALLOC, "PK_FAIL_ALLOC_AFTER=" + std::to_string(n)},
+                         std::nullopt};
+      const RunResult run = runProgram(PKLOG_BINARY, args, options);
+      const std::string log = dir.readFile("training.log").value_or("");
+      ASSERT_EQ(log.size(), before.size());
+      for (std::size_t at = 0; at < log.size(); at += kRecordBytes) {
+        const std::string record = log.substr(at, kRecordBytes);
+        ASSERT_TRUE(record == before.substr(at, kRecordBytes) ||
+                    record == after.substr(at, kRecordBytes))
+            << "n " << n << ", record " << at / kRecordBytes + 1;
+      }
+      if (run.status == 0) {
+        EXPECT_EQ(run.err, "");
+        if (args[0] == "import") {
+          EXPECT_EQ(log, after);
+        }
+        break;
+      }
+      ++failed;
+      ASSERT_EQ(run.status, 1) << "n " << n << ": " << run.err;
+      ASSERT_EQ(run.err, "pklog: out of memory; the command was stopped\n") << "n " << n;
+    }
+    EXPECT_GT(failed, 100);
+  }
+}
+
+}  // namespace
+}  // namespace pk::test
