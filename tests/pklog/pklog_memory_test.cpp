@@ -69,19 +69,20 @@ TEST(PklogMemory, ASecondRowForADayIsRefusedAtItsLine) {
   const std::string rows = "date,miles\n3/1,5\n3/2,6\n2/29,7\n3/3,8\n";
   ASSERT_EQ(write(started.in, rows.data(), rows.size()), ssize_t(rows.size()));
   std::string err;
+  bool ended = false;  // its error output closed, as at its exit
   pollfd fd{started.err, POLLIN, 0};
-  while (poll(&fd, 1, 20000) > 0) {
+  while (!ended && poll(&fd, 1, 20000) > 0) {
     char buffer[512];
     const ssize_t n = read(started.err, buffer, sizeof buffer);
-    if (n <= 0) break;
-    err.append(buffer, std::size_t(n));
+    if (n > 0) err.append(buffer, std::size_t(n));
+    ended = n <= 0;
   }
-  int status = 0;
-  if (waitpid(started.pid, &status, WNOHANG) == 0) {
+  if (!ended) {
     kill(started.pid, SIGKILL);
-    waitpid(started.pid, &status, 0);
     ADD_FAILURE() << "still reading after the second row for record 60";
   }
+  int status = 0;
+  waitpid(started.pid, &status, 0);
   close(started.in);
   close(started.out);
   close(started.err);
