@@ -19,6 +19,7 @@
 #include "bench/micro_bench.hpp"
 #include "bench/peer_runs.hpp"
 #include "bench/pklog_formats.hpp"
+#include "bench/report_timing.hpp"
 #include "bench/scenarios.hpp"
 #include "bench/scripted_run.hpp"
 #include "bench/start_up_race.hpp"
@@ -38,6 +39,7 @@ constexpr int kKeyTries = 10;
 constexpr int kResponseCharts = 300;
 constexpr int kLargeLogRecords = 32767;
 constexpr int kFormatRuns = 15;
+constexpr int kReportRuns = 30;
 
 // Where each run finds its training.log.
 struct Directories {
@@ -297,6 +299,17 @@ bool formatRows(const std::vector<FormatTiming>& timings) {
   return all;
 }
 
+bool reportRows(const ReportTiming& timing) {
+  const std::string what = "pklog report, a year of 365 written days, fork to exit, median of " +
+                           std::to_string(timing.runs) + ", ms";
+  if (!timing.ok) return targetRow(what, {"failed", "", "", "", "", "≤ 50 ms"}, false);
+  row("the same page made in-process (log read, " + std::to_string(timing.pageBytes) +
+          " bytes of HTML), ms",
+      {number(timing.renderMs, 2), "", "", "", "", ""}, "");
+  return targetRow(what, {number(timing.commandMs, 2), "", "", "", "", "≤ 50 ms"},
+                   timing.commandMs <= 50);
+}
+
 int report() {
   Directories directories;
   try {
@@ -330,6 +343,7 @@ int report() {
       runMicroBenchmarks(directories.bars, directories.large, directories.small, kScenarioEndDay);
   const std::vector<FormatTiming> formats =
       timePklogFormats(PKLOG_BINARY, directories.scratch.path(), kFormatRuns);
+  const ReportTiming reportTiming = measureReport(PKLOG_BINARY, kReportRuns);
   // Out of the scratch directory, which goes with `directories`.
   if (chdir("/") != 0) std::perror("chdir /");
 
@@ -342,6 +356,7 @@ int report() {
   all &= microRows(micro);
   all &= chartResponseRows(chartUs);
   all &= keyRows(keys);
+  all &= reportRows(reportTiming);
   all &= formatRows(formats);
   std::printf("\n%s\n", all ? "Every target holds." : "Some targets do not hold.");
   return all ? 0 : 1;
