@@ -99,8 +99,8 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
   add->add_option("--weight", weight, "whole number, in your own unit");
 
   std::string by = "week";
-  CLI::App* summary = app.add_subcommand("summary", "totals by week or month");
-  summary->add_option("--by", by, "week (default) or month");
+  CLI::App* summary = app.add_subcommand("summary", "totals by week, month or year, and in all");
+  summary->add_option("--by", by, "week (default), month or year");
   summary->add_option("--from", from, "the first date counted");
   summary->add_option("--to", to, "the last date counted");
 
@@ -158,9 +158,12 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
       return runAdd(context, request);
     }
     if (*summary) {
-      if (by != "week" && by != "month") usageError("--by \"" + by + "\": not week or month");
-      return runSummary(context, by == "week" ? SummaryPeriod::kWeek : SummaryPeriod::kMonth,
-                        filter);
+      const std::optional<SummaryPeriod> period = by == "week"    ? SummaryPeriod::kWeek
+                                                  : by == "month" ? SummaryPeriod::kMonth
+                                                  : by == "year"  ? SummaryPeriod::kYear
+                                                                  : std::optional<SummaryPeriod>();
+      if (!period) usageError("--by \"" + by + "\": not week, month or year");
+      return runSummary(context, *period, filter);
     }
     if (app.got_subcommand("check")) return runCheck(context);
     if (*plot) return runPlot(context, plotOptions);

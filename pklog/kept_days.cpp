@@ -28,11 +28,11 @@ bool passes(const Candidate& c, const DayFilter& filter, bool hasDate) {
 
 }  // namespace
 
-std::optional<int> keptRecordYear(const RecordBytes& bytes, DayNumber day, const LogToday& today,
-                                  std::optional<int> archiveYear) {
-  if (const std::optional<int> stamped = stampedYear(bytes)) return stamped;
-  if (archiveYear) return archiveYear;
-  return recordYear(bytes, day, today);
+std::optional<int> logRecordYear(const RecordBytes& bytes, DayNumber day, const LogToday& today,
+                                 std::optional<int> pinnedYear) {
+  const std::optional<int> year = recordYear(bytes, day, today);
+  if (year && pinnedYear && !stampedYear(bytes)) return pinnedYear;
+  return year;
 }
 
 std::vector<LogDay> keptDays(const KeptLog& kept, const LogToday& today, const YearChoice& choice,
@@ -48,7 +48,7 @@ std::vector<LogDay> keptDays(const KeptLog& kept, const LogToday& today, const Y
     const auto day = static_cast<DayNumber>(i + 1);
     const RecordBytes& bytes = kept.log.records[i];
     const DayRecord record = decodeRecord(bytes);
-    logYears[i] = keptRecordYear(bytes, day, today, std::nullopt);
+    logYears[i] = logRecordYear(bytes, day, today, choice.year);
     if (!isWritten(record) && !filter.all) continue;
     const int year = logYears[i].value_or(choice.year.value_or(entryYear(day, today)));
     if (!wanted(year)) continue;

@@ -19,7 +19,8 @@ struct KeptLog {
 
 // Which years are shown: by default the log's records, each in its own year; `year`: that
 // year's records wherever they are kept (the log's where it holds that year at a day, the
-// archive's otherwise); `allYears`: every year's.
+// archive's otherwise), the log's records without a stamp taken as that year's, as before stamps
+// were kept; `allYears`: every year's.
 struct YearChoice {
   std::optional<int> year;
   bool allYears = false;
@@ -30,9 +31,9 @@ struct YearChoice {
 std::vector<LogDay> keptDays(const KeptLog& kept, const LogToday& today, const YearChoice& choice,
                              const DayFilter& filter);
 
-// The year of record `day` of the log, or of an archive of `archiveYear`: its stamp's, or the
-// archive's own year, or the entry rule's for a log's record without a stamp.
-std::optional<int> keptRecordYear(const RecordBytes& bytes, DayNumber day, const LogToday& today,
-                                  std::optional<int> archiveYear);
+// The year of record `day` of the log: its stamp's; for one without a stamp that holds values,
+// `pinnedYear` or else the entry rule's; none for a day never written.
+std::optional<int> logRecordYear(const RecordBytes& bytes, DayNumber day, const LogToday& today,
+                                 std::optional<int> pinnedYear);
 
 }  // namespace pk::pklog

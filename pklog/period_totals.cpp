@@ -1,5 +1,5 @@
-// Periods from real calendar dates: a day's date is its record's date in the year the rule gave
-// it, so weeks run across the turn of the year like any others.
+// Periods from real calendar dates: a day's date is its record's date in the year its values
+// belong to, so weeks run across the turn of the year like any others.
 #include "pklog/period_totals.hpp"
 
 #include <chrono>
@@ -32,53 +32,80 @@ std::string monthOf(const CalendarDate& date) {
   return text;
 }
 
+std::string periodOf(const CalendarDate& date, SummaryPeriod by) {
+  if (by == SummaryPeriod::kWeek) return weekOf(date);
+  if (by == SummaryPeriod::kMonth) return monthOf(date);
+  return std::to_string(date.year);
+}
+
+// The running sums of one period, of which the mean feel is made when it closes.
+struct PeriodSums {
+  long feelSum = 0;
+  int feelDays = 0;
+
+  void add(PeriodTotals& totals, const DayRecord& record) {
+    ++totals.days;
+    totals.miles += record.miles;
+    totals.time += record.time;
+    if (record.feel != 0) {
+      feelSum += record.feel;
+      ++feelDays;
+    }
+    if (record.weight != 0) {
+      if (!totals.firstWeight) totals.firstWeight = record.weight;
+      totals.lastWeight = record.weight;
+    }
+  }
+  void close(PeriodTotals& totals) {
+    if (feelDays > 0) totals.meanFeel = static_cast<double>(feelSum) / feelDays;
+    feelSum = 0;
+    feelDays = 0;
+  }
+};
+
 std::string optionalText(const std::optional<int>& value) {
   return value ? std::to_string(*value) : "-";
 }
 
 }  // namespace
 
-std::vector<PeriodTotals> periodTotals(const std::vector<LogDay>& days, bool byWeek) {
+std::vector<PeriodTotals> periodTotals(const std::vector<LogDay>& days, SummaryPeriod by) {
   std::vector<PeriodTotals> periods;
-  long feelSum = 0;
-  int feelDays = 0;
-  auto closeFeel = [&] {
-    if (!periods.empty() && feelDays > 0) {
-      periods.back().meanFeel = static_cast<double>(feelSum) / feelDays;
-    }
-    feelSum = 0;
-    feelDays = 0;
-  };
+  PeriodSums sums;
   for (const LogDay& day : days) {
     if (!day.date) continue;
-    const std::string period = byWeek ? weekOf(*day.date) : monthOf(*day.date);
+    const std::string period = periodOf(*day.date, by);
     if (periods.empty() || periods.back().period != period) {
-      closeFeel();
+      if (!periods.empty()) sums.close(periods.back());
       PeriodTotals fresh;
       fresh.period = period;
       periods.push_back(fresh);
     }
-    PeriodTotals& totals = periods.back();
-    ++totals.days;
-    totals.miles += day.record.miles;
-    totals.time += day.record.time;
-    if (day.record.feel != 0) {
-      feelSum += day.record.feel;
-      ++feelDays;
-    }
-    if (day.record.weight != 0) {
-      if (!totals.firstWeight) totals.firstWeight = day.record.weight;
-      totals.lastWeight = day.record.weight;
-    }
+    sums.add(periods.back(), day.record);
   }
-  closeFeel();
+  if (!periods.empty()) sums.close(periods.back());
   return periods;
 }
 
-std::string periodTable(const std::vector<PeriodTotals>& periods) {
+PeriodTotals overallTotals(const std::vector<LogDay>& days) {
+  PeriodTotals total;
+  total.period = "total";
+  PeriodSums sums;
+  for (const LogDay& day : days)
+    if (day.date) sums.add(total, day.record);
+  sums.close(total);
+  return total;
+}
+
+std::string periodTable(const std::vector<PeriodTotals>& periods, const PeriodTotals& total) {
   std::vector<std::vector<std::string>> rows{
       {"period", "days", "miles", "time", "mean-feel", "first-weight", "last-weight"}};
-  for (const PeriodTotals& p : periods) {
+  std::vector<const PeriodTotals*> shown;
+  for (const PeriodTotals& p : periods)
+    shown.push_back(&p);
+  shown.push_back(&total);
+  for (const PeriodTotals* period : shown) {
+    const PeriodTotals& p = *period;
     char feel[32] = "-";
     if (p.meanFeel) std::snprintf(feel, sizeof feel, "%.1f", *p.meanFeel);
     rows.push_back({p.period, std::to_string(p.days), std::to_string(p.miles),

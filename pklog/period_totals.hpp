@@ -1,5 +1,6 @@
-// Written days gathered by week (ISO weeks, Monday first) or by calendar month: how many, the
-// totals of miles and time, the mean feel and the first and last weight.
+// Written days gathered by week (ISO weeks, Monday first), by calendar month or by year: how many,
+// the totals of miles and time, the mean feel and the first and last weight; and the same over
+// all of them.
 #pragma once
 
 #include <optional>
@@ -20,9 +21,15 @@ struct PeriodTotals {
   std::optional<int> lastWeight;
 };
 
-// From days in date order, records without a date left out.
-std::vector<PeriodTotals> periodTotals(const std::vector<LogDay>& days, bool byWeek);
+enum class SummaryPeriod { kWeek, kMonth, kYear };
 
-std::string periodTable(const std::vector<PeriodTotals>& periods);
+// From days in date order, records without a date left out.
+std::vector<PeriodTotals> periodTotals(const std::vector<LogDay>& days, SummaryPeriod by);
+
+// All of the days together, as the period "total".
+PeriodTotals overallTotals(const std::vector<LogDay>& days);
+
+// The periods, then a row of their total.
+std::string periodTable(const std::vector<PeriodTotals>& periods, const PeriodTotals& total);
 
 }  // namespace pk::pklog

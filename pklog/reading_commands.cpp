@@ -43,7 +43,7 @@ int runSummary(const CommandContext& context, SummaryPeriod period, const DayFil
   DayFilter written = filter;
   written.all = false;
   const std::vector<LogDay> days = logDays(readLog(log), context.rule, written);
-  context.out << periodTable(periodTotals(days, period == SummaryPeriod::kWeek));
+  context.out << periodTable(periodTotals(days, period), overallTotals(days));
   return 0;
 }
 

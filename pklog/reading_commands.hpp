@@ -7,6 +7,7 @@
 #include "pklog/command_context.hpp"
 #include "pklog/export_text.hpp"
 #include "pklog/log_days.hpp"
+#include "pklog/period_totals.hpp"
 
 namespace pk::pklog {
 
@@ -16,7 +17,6 @@ int runShow(const CommandContext& context, const DayFilter& filter);
 int runExport(const CommandContext& context, ExportFormat format, bool all,
               const std::optional<std::string>& outputPath);
 
-enum class SummaryPeriod { kWeek, kMonth };
 int runSummary(const CommandContext& context, SummaryPeriod period, const DayFilter& filter);
 
 }  // namespace pk::pklog

@@ -26,14 +26,17 @@ TEST(PklogSummary, ByWeekAndByMonth) {
        "period    days  miles  time  mean-feel  first-weight  last-weight\n"
        "2026-W53     2      8    70        7.0           160          160\n"
        "2027-W01     2     16   130        7.0           158          158\n"
-       "2027-W05     1      4    35        5.0           157          157\n"},
+       "2027-W05     1      4    35        5.0           157          157\n"
+       "total        5     28   235        6.5           160          157\n"},
       {{"summary", "--by", "month"},
        "period   days  miles  time  mean-feel  first-weight  last-weight\n"
        "2027-01     4     24   200        7.0           160          158\n"
-       "2027-02     1      4    35        5.0           157          157\n"},
+       "2027-02     1      4    35        5.0           157          157\n"
+       "total       5     28   235        6.5           160          157\n"},
       {{"summary", "--from", "1/3", "--to", "2027-01-03"},
        "period    days  miles  time  mean-feel  first-weight  last-weight\n"
-       "2026-W53     1      3    30          -             -            -\n"},
+       "2026-W53     1      3    30          -             -            -\n"
+       "total        1      3    30          -             -            -\n"},
   };
   for (const auto& [args, expected] : cases) {
     SCOPED_TRACE(::testing::PrintToString(args));
