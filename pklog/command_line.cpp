@@ -26,8 +26,9 @@ namespace {
 
 constexpr const char* kDescription =
     "pklog: the training diary's log on the command line. Dates are YYYY-MM-DD or the diary's "
-    "own m/d and mm-dd-yyyy; the log keeps no year, so days up to today are this year's and later "
-    "days last year's unless --year is given.";
+    "own m/d and mm-dd-yyyy, which name no year: days up to today are this year's and later days "
+    "last year's unless --year is given. Each record keeps its year; last year's days, once a new "
+    "year's entries took their records, are kept in training-YYYY.log beside the log.";
 
 std::optional<DateInput> dateOption(const std::string& text, const std::string& option,
                                     const YearRule& rule) {
@@ -65,11 +66,14 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
   std::string logPath = "training.log";
   std::string yearText;
   app.add_option("-f,--file", logPath, "the log (default: training.log in this directory)");
-  app.add_option("--year", yearText, "the year of every date shown, instead of the default rule");
+  app.add_option("--year", yearText,
+                 "that year's days, from the log or its archive; the year of dates without one");
 
   std::string from, to;
   bool all = false;
+  bool allYears = false;
   CLI::App* show = app.add_subcommand("show", "the written days as a table");
+  show->add_flag("--all-years", allYears, "every year's days, from the log and its archives");
   show->add_option("--from", from, "the first date shown");
   show->add_option("--to", to, "the last date shown");
   show->add_flag("--all", all, "every record of the file, written or not");
@@ -79,6 +83,8 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
   CLI::App* exportCommand = app.add_subcommand("export", "the written days as CSV, JSON or ndjson");
   exportCommand->add_option("--format", format, "csv (default), json or ndjson");
   exportCommand->add_flag("--all", all, "every record of the file, written or not");
+  exportCommand->add_flag("--all-years", allYears,
+                          "every year's days, from the log and its archives");
   exportCommand->add_option("-o,--output", output, "a file to write instead of standard output");
 
   ImportOptions importOptions;
@@ -103,6 +109,7 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
   summary->add_option("--by", by, "week (default), month or year");
   summary->add_option("--from", from, "the first date counted");
   summary->add_option("--to", to, "the last date counted");
+  summary->add_flag("--all-years", allYears, "every year's days, from the log and its archives");
 
   app.add_subcommand("check", "the log's size, records and every problem; exit 1 on one");
 
@@ -139,11 +146,12 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
     const DayFilter filter{all, dateOption(from, "--from", context.rule),
                            dateOption(to, "--to", context.rule)};
 
-    if (*show) return runShow(context, filter);
+    if (allYears && context.rule.pinnedYear) usageError("--all-years and --year: give one");
+    if (*show) return runShow(context, filter, allYears);
     if (*exportCommand) {
       const std::optional<ExportFormat> named = exportFormatNamed(format);
       if (!named) usageError("--format \"" + format + "\": not csv, json or ndjson");
-      return runExport(context, *named, all,
+      return runExport(context, *named, all, allYears,
                        output.empty() ? std::nullopt : std::optional<std::string>(output));
     }
     if (*import) return runImport(context, importOptions);
@@ -163,7 +171,7 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
                                                   : by == "year"  ? SummaryPeriod::kYear
                                                                   : std::optional<SummaryPeriod>();
       if (!period) usageError("--by \"" + by + "\": not week, month or year");
-      return runSummary(context, *period, filter);
+      return runSummary(context, *period, filter, allYears);
     }
     if (app.got_subcommand("check")) return runCheck(context);
     if (*plot) return runPlot(context, plotOptions);

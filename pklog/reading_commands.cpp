@@ -7,22 +7,35 @@
 #include <cstdio>
 
 #include "pklog/day_table.hpp"
+#include "pklog/log_archives.hpp"
 #include "pklog/new_file.hpp"
 #include "pklog/period_totals.hpp"
 #include "pklog/pklog_error.hpp"
 
 namespace pk::pklog {
 
-int runShow(const CommandContext& context, const DayFilter& filter) {
+namespace {
+
+// The days of the years asked for, from the log and the archives beside it.
+std::vector<LogDay> daysOf(const CommandContext& context, LogFile& log, const DayFilter& filter,
+                           bool allYears) {
+  const YearChoice choice{allYears ? std::nullopt : context.rule.pinnedYear, allYears};
+  const LogToday today{context.rule.thisYear, context.rule.today};
+  return keptDays(readKeptLog(log, choice), today, choice, filter);
+}
+
+}  // namespace
+
+int runShow(const CommandContext& context, const DayFilter& filter, bool allYears) {
   LogFile log = openedLog(context.logPath);
-  context.out << dayTable(logDays(readLog(log), context.rule, filter));
+  context.out << dayTable(daysOf(context, log, filter, allYears));
   return 0;
 }
 
-int runExport(const CommandContext& context, ExportFormat format, bool all,
+int runExport(const CommandContext& context, ExportFormat format, bool all, bool allYears,
               const std::optional<std::string>& outputPath) {
   LogFile log = openedLog(context.logPath);
-  const std::string text = exportText(logDays(readLog(log), context.rule, {all, {}, {}}), format);
+  const std::string text = exportText(daysOf(context, log, {all, {}, {}}, allYears), format);
   if (!outputPath) {
     context.out << text;
     return 0;
@@ -38,11 +51,12 @@ int runExport(const CommandContext& context, ExportFormat format, bool all,
   return 0;
 }
 
-int runSummary(const CommandContext& context, SummaryPeriod period, const DayFilter& filter) {
+int runSummary(const CommandContext& context, SummaryPeriod period, const DayFilter& filter,
+               bool allYears) {
   LogFile log = openedLog(context.logPath);
   DayFilter written = filter;
   written.all = false;
-  const std::vector<LogDay> days = logDays(readLog(log), context.rule, written);
+  const std::vector<LogDay> days = daysOf(context, log, written, allYears);
   context.out << periodTable(periodTotals(days, period), overallTotals(days));
   return 0;
 }

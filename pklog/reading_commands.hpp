@@ -6,17 +6,21 @@
 
 #include "pklog/command_context.hpp"
 #include "pklog/export_text.hpp"
+#include "pklog/kept_days.hpp"
 #include "pklog/log_days.hpp"
 #include "pklog/period_totals.hpp"
 
 namespace pk::pklog {
 
-int runShow(const CommandContext& context, const DayFilter& filter);
+// The years are the log's own by default; `allYears` adds every archive's, and a year pinned by
+// --year reads that year wherever it is kept.
+int runShow(const CommandContext& context, const DayFilter& filter, bool allYears);
 
 // To the output file when one is given (never the log itself), otherwise to the report.
-int runExport(const CommandContext& context, ExportFormat format, bool all,
+int runExport(const CommandContext& context, ExportFormat format, bool all, bool allYears,
               const std::optional<std::string>& outputPath);
 
-int runSummary(const CommandContext& context, SummaryPeriod period, const DayFilter& filter);
+int runSummary(const CommandContext& context, SummaryPeriod period, const DayFilter& filter,
+               bool allYears);
 
 }  // namespace pk::pklog
