@@ -23,6 +23,9 @@ struct LogFailure {
   // The file was being opened again because its name was pointed at a new file.
   bool reopening = false;
   DayNumber day = 0;  // the record being read or written; 0 for an open
+  // Not 0: the step failed on the archive of that year, kept beside the log, and nothing was
+  // written into the log.
+  int archiveYear = 0;
 };
 
 [[noreturn]] void throwLogFailure(LogStep step, int errnoValue, DayNumber day = 0);

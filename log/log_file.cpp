@@ -1,4 +1,4 @@
-// The write path is one function, store: lock the record, read it when the change needs it,
+// The write path is one function, store: lock the record, read it for the change to judge,
 // write, sync, unlock; checked against the name before and after, since another program (an
 // editor, a backup or sync tool) may put a new file in the log's place while it is open.
 #include "log/log_file.hpp"
@@ -104,14 +104,28 @@ const RecordBytes& LogFile::readRecord(DayNumber day) {
 }
 
 void LogFile::writeRecord(DayNumber day, const DayRecord& record) {
-  store(day, nullptr, record);
+  store(day, [&](const RecordBytes&) {
+    RecordBytes bytes{};
+    encodeRecord(record, bytes);
+    return std::optional<RecordBytes>(bytes);
+  });
 }
 
 bool LogFile::updateRecord(DayNumber day, const RecordChange& change) {
-  return store(day, &change, DayRecord{});
+  return store(day, [&](const RecordBytes& stored) -> std::optional<RecordBytes> {
+    const std::optional<DayRecord> changed = change(decodeRecord(stored));
+    if (!changed) return std::nullopt;
+    RecordBytes bytes{};
+    encodeRecord(*changed, bytes);
+    return bytes;
+  });
 }
 
-bool LogFile::store(DayNumber day, const RecordChange* change, const DayRecord& record) {
+bool LogFile::updateRecordBytes(DayNumber day, const RecordBytesChange& change) {
+  return store(day, change);
+}
+
+bool LogFile::store(DayNumber day, const RecordBytesChange& change) {
   const SystemCalls& sys = systemCalls();
   const off_t position = recordPosition(day);
   // Stored means stored in the file the name points to: checked before the write and again once
@@ -120,13 +134,9 @@ bool LogFile::store(DayNumber day, const RecordChange* change, const DayRecord& 
   for (int round = 1;; ++round) {
     followReplacedName();
     const RecordLock lock(fd_, day);
-    DayRecord next = record;
-    if (change != nullptr) {
-      const std::optional<DayRecord> changed = (*change)(decodeRecord(readRecord(day)));
-      if (!changed) return false;
-      next = *changed;
-    }
-    encodeRecord(next, buffer_);
+    const std::optional<RecordBytes> changed = change(readRecord(day));
+    if (!changed) return false;
+    buffer_ = *changed;
     const ssize_t written =
         retryInterrupted([&] { return sys.pwrite(fd_, buffer_.data(), kRecordSize, position); });
     if (written < 0) throwLogFailure(LogStep::kWrite, errno, day);

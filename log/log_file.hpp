@@ -19,6 +19,8 @@ namespace pk {
 // What a write makes of the record it finds there: the record to store, or nothing to leave the
 // record as it is.
 using RecordChange = std::function<std::optional<DayRecord>(const DayRecord& stored)>;
+// The same for the record's whole 128 bytes.
+using RecordBytesChange = std::function<std::optional<RecordBytes>(const RecordBytes& stored)>;
 
 class LogFile {
  public:
@@ -41,9 +43,13 @@ class LogFile {
   // Reads record `day` and stores what `change` makes of it, with no other writer in between.
   // False when the change left the record as it was.
   bool updateRecord(DayNumber day, const RecordChange& change);
+  // The same for all 128 bytes. The change runs with the record locked, so that what it does
+  // first elsewhere (a copy into a year's archive) is done before another writer sees the record,
+  // and a failure it throws leaves the record as it was.
+  bool updateRecordBytes(DayNumber day, const RecordBytesChange& change);
 
  private:
-  bool store(DayNumber day, const RecordChange* change, const DayRecord& record);
+  bool store(DayNumber day, const RecordBytesChange& change);
   void followReplacedName();
 
   std::string path_;

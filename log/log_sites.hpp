@@ -18,6 +18,9 @@ inline constexpr int kLogWriteSync = 314;
 inline constexpr int kLogWriteReopen = 315;
 // The log was replaced again after each write: the record cannot be said to be stored.
 inline constexpr int kLogWriteReplaced = 316;
+// Another year's values in the record could not be kept in their archive before the record was
+// written over: nothing is written.
+inline constexpr int kLogArchive = 317;
 inline constexpr int kLogReadDayNumber = 321;
 inline constexpr int kLogRead = 322;
 

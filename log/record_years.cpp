@@ -2,6 +2,10 @@
 #include "log/record_years.hpp"
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "calendar/today_text.hpp"
 
 #include "log/record_stamp.hpp"
 
@@ -11,12 +15,19 @@ int entryYear(DayNumber day, const LogToday& today) {
   return day <= today.day ? today.year : today.year - 1;
 }
 
-std::optional<int> recordYear(const RecordBytes& bytes, DayNumber day, const LogToday& today) {
+std::optional<int> recordYear(const RecordBytes& bytes, DayNumber day, const LogToday& today,
+                              std::optional<int> unstampedYear) {
   if (const std::optional<int> stamped = stampedYear(bytes)) return stamped;
   const bool holdsValues =
       std::any_of(bytes.begin(), bytes.begin() + 8, [](std::uint8_t b) { return b != 0; });
   if (!holdsValues) return std::nullopt;
-  return entryYear(day, today);
+  return unstampedYear ? *unstampedYear : entryYear(day, today);
+}
+
+LogToday logToday() {
+  // mm-dd-yyyy: the year follows the second hyphen.
+  const std::string text = todayText();
+  return LogToday{std::atoi(text.c_str() + text.rfind('-') + 1), dayNumberFromText(text)};
 }
 
 EntryPlace placeEntry(std::optional<int> logRecordYear, int entryYear, bool keepNewerInLog) {

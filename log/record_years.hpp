@@ -20,9 +20,14 @@ struct LogToday {
 int entryYear(DayNumber day, const LogToday& today);
 
 // The year of the values record `day` holds: its stamp's, or for a record without a stamp that
-// holds values (written before stamps were kept, or by another program) the entry rule's for
-// today. None for a record without a stamp whose four numbers are zero: a day never written.
-std::optional<int> recordYear(const RecordBytes& bytes, DayNumber day, const LogToday& today);
+// holds values (written before stamps were kept, or by another program) `unstampedYear` when one
+// is given (pklog's --year), else the entry rule's for today. None for a record without a stamp
+// whose four numbers are zero: a day never written.
+std::optional<int> recordYear(const RecordBytes& bytes, DayNumber day, const LogToday& today,
+                              std::optional<int> unstampedYear = std::nullopt);
+
+// Today from the date source, as the diary's default date names it.
+LogToday logToday();
 
 // Where an entry of `entryYear` goes, given the year of the log's record at its day.
 struct EntryPlace {

@@ -9,6 +9,8 @@
 #include "log/log_file.hpp"
 #include "log/log_sites.hpp"
 #include "log/record_format.hpp"
+#include "log/record_years.hpp"
+#include "log/year_entry.hpp"
 #include "rules/run_time_error.hpp"
 
 namespace pk {
@@ -23,7 +25,27 @@ constexpr int kOtherFailure = 51;
 
 constinit std::optional<LogFile> openLog;
 
+// The error number a failure of the archive gives, all at the archive's one site.
+[[noreturn]] void raiseForArchive(const LogFailure& failure) {
+  switch (failure.step) {
+    case LogStep::kForeignLink:
+    case LogStep::kNotAFile:
+      raiseRunTimeError(kRefused, site::kLogArchive);
+    case LogStep::kShortWrite:
+      raiseRunTimeError(kDiskFull, site::kLogArchive);
+    case LogStep::kReplaced:
+      raiseRunTimeError(kOtherFailure, site::kLogArchive);
+    case LogStep::kOpen:
+    case LogStep::kRead:
+    case LogStep::kWrite:
+    case LogStep::kSync:
+      break;
+  }
+  raiseLogError(failure.errnoValue, site::kLogArchive);
+}
+
 [[noreturn]] void raiseFor(const LogFailure& failure) {
+  if (failure.archiveYear != 0) raiseForArchive(failure);
   switch (failure.step) {
     case LogStep::kForeignLink:
       raiseRunTimeError(kRefused, site::kLogOpenForeignLink);
@@ -59,7 +81,10 @@ void TrainingLog::open() {
 void TrainingLog::writeDay(DayNumber day, const DayRecord& record) {
   if (day <= 0) raiseRunTimeError(kBadRecordNumber, site::kLogWriteDayNumber);
   try {
-    openLog->writeRecord(day, record);
+    // The entry is this year's up to today and last year's after it, as pklog reads dates; the
+    // record's former values, if another year's, are kept in that year's archive.
+    const LogToday today = logToday();
+    writeYearEntry(*openLog, day, entryYear(day, today), record, today);
   } catch (const LogFailure& failure) {
     raiseFor(failure);
   }

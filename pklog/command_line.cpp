@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "pklog/leap_day.hpp"
 #include "pklog/log_backup.hpp"
 #include "pklog/log_check.hpp"
 #include "pklog/log_failure_text.hpp"
@@ -29,6 +30,9 @@ constexpr const char* kDescription =
     "own m/d and mm-dd-yyyy, which name no year: days up to today are this year's and later days "
     "last year's unless --year is given. Each record keeps its year; last year's days, once a new "
     "year's entries took their records, are kept in training-YYYY.log beside the log.";
+
+// February 29th's record, which is March 1st's.
+constexpr DayNumber kLeapDayRecord = 60;
 
 std::optional<DateInput> dateOption(const std::string& text, const std::string& option,
                                     const YearRule& rule) {
@@ -162,6 +166,10 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
                                measureOption(feel, "--feel"), measureOption(weight, "--weight")};
       if (!request.miles && !request.time && !request.feel && !request.weight) {
         usageError("add: nothing to set; give --miles, --time, --feel or --weight");
+      }
+      if (namesFebruary29(dateText) && request.date.day == kLeapDayRecord) {
+        err << "pklog: note: February 29th shares its record with March 1st, as in the diary: "
+               "this sets March 1st's values too\n";
       }
       return runAdd(context, request);
     }

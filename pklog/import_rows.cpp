@@ -133,12 +133,14 @@ class DayTable {
       const std::optional<DateInput> input = readDate(date, rule_, why);
       if (!input) dataError(where + ": field \"date\": " + quoted(date) + ": " + why);
       row.day = input->day;
+      row.year = input->year;
     } else if (const std::string_view day = field(kDay); !day.empty()) {
       const std::optional<DayNumber> number = readDayNumber(day);
       if (!number) {
         dataError(where + ": field \"day\": " + quoted(day) + ": not a record number 1 to 32767");
       }
       row.day = *number;
+      row.year = rule_.yearOf(*number);
     } else {
       dataError(where + ": field \"date\": empty, and no day number either");
     }
@@ -159,7 +161,7 @@ class DayTable {
       }
     }
 
-    const auto [earlier, fresh] = lineOfDay_.emplace(row.day, row.line);
+    const auto [earlier, fresh] = lineOfDay_.emplace(std::make_pair(row.year, row.day), row.line);
     if (!fresh) {
       dataError(where + ": names record " + std::to_string(row.day) + ", as line " +
                 std::to_string(earlier->second) + " does");
@@ -173,7 +175,8 @@ class DayTable {
   const std::string& name_;
   const YearRule& rule_;
   std::vector<ImportRow> rows_;
-  std::map<DayNumber, std::size_t> lineOfDay_;
+  // By year and record: the same record of two years is two days.
+  std::map<std::pair<int, DayNumber>, std::size_t> lineOfDay_;
 };
 
 }  // namespace

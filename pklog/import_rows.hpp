@@ -26,10 +26,12 @@ struct ImportRow {
   std::optional<std::int16_t> time;
   std::optional<std::int16_t> feel;
   std::optional<std::int16_t> weight;
+  // The year the row's date names, or the rule's for a diary form or a day number.
+  int year = 0;
 };
 
-// The rows of the text in the order they come, one per day, or a PklogError that names the file
-// (`name`), the line and the field.
+// The rows of the text in the order they come, one per record and year, or a PklogError that
+// names the file (`name`), the line and the field.
 std::vector<ImportRow> readImportRows(TextSource& source, const std::string& name,
                                       const YearRule& rule);
 std::vector<ImportRow> readImportRows(std::string_view text, const std::string& name,

@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <tuple>
 
-#include "log/record_stamp.hpp"
-
 namespace pk::pklog {
 
 namespace {
@@ -28,13 +26,6 @@ bool passes(const Candidate& c, const DayFilter& filter, bool hasDate) {
 
 }  // namespace
 
-std::optional<int> logRecordYear(const RecordBytes& bytes, DayNumber day, const LogToday& today,
-                                 std::optional<int> pinnedYear) {
-  const std::optional<int> year = recordYear(bytes, day, today);
-  if (year && pinnedYear && !stampedYear(bytes)) return pinnedYear;
-  return year;
-}
-
 std::vector<LogDay> keptDays(const KeptLog& kept, const LogToday& today, const YearChoice& choice,
                              const DayFilter& filter) {
   const auto wanted = [&](int year) {
@@ -48,7 +39,7 @@ std::vector<LogDay> keptDays(const KeptLog& kept, const LogToday& today, const Y
     const auto day = static_cast<DayNumber>(i + 1);
     const RecordBytes& bytes = kept.log.records[i];
     const DayRecord record = decodeRecord(bytes);
-    logYears[i] = logRecordYear(bytes, day, today, choice.year);
+    logYears[i] = recordYear(bytes, day, today, choice.year);
     if (!isWritten(record) && !filter.all) continue;
     const int year = logYears[i].value_or(choice.year.value_or(entryYear(day, today)));
     if (!wanted(year)) continue;

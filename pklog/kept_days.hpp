@@ -31,9 +31,4 @@ struct YearChoice {
 std::vector<LogDay> keptDays(const KeptLog& kept, const LogToday& today, const YearChoice& choice,
                              const DayFilter& filter);
 
-// The year of record `day` of the log: its stamp's; for one without a stamp that holds values,
-// `pinnedYear` or else the entry rule's; none for a day never written.
-std::optional<int> logRecordYear(const RecordBytes& bytes, DayNumber day, const LogToday& today,
-                                 std::optional<int> pinnedYear);
-
 }  // namespace pk::pklog

@@ -50,14 +50,18 @@ std::vector<int> archiveYears(const std::string& logPath) {
 }
 
 KeptLog readKeptLog(LogFile& log, const YearChoice& choice) {
+  if (choice.allYears) {
+    const std::vector<int> years = archiveYears(log.path());
+    return readKeptLog(log, std::set<int>(years.begin(), years.end()));
+  }
+  return readKeptLog(log, choice.year ? std::set<int>{*choice.year} : std::set<int>{});
+}
+
+KeptLog readKeptLog(LogFile& log, const std::set<int>& years) {
   KeptLog kept;
   kept.log = readLog(log);
-  if (choice.allYears) {
-    for (const int year : archiveYears(log.path()))
-      addArchive(kept, log.path(), year);
-  } else if (choice.year) {
-    addArchive(kept, log.path(), *choice.year);
-  }
+  for (const int year : years)
+    addArchive(kept, log.path(), year);
   return kept;
 }
 

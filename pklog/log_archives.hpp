@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,5 +18,7 @@ std::vector<int> archiveYears(const std::string& logPath);
 // The log, and the archive of `choice.year` or with `choice.allYears` every archive; none by
 // default, as the log alone is shown then. An archive that is missing is no archive.
 KeptLog readKeptLog(LogFile& log, const YearChoice& choice);
+// The log, and the archives of those years that have one.
+KeptLog readKeptLog(LogFile& log, const std::set<int>& years);
 
 }  // namespace pk::pklog

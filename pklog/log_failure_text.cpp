@@ -4,9 +4,26 @@
 #include <cerrno>
 #include <cstring>
 
+#include "log/archive_name.hpp"
+
 namespace pk::pklog {
 
+namespace {
+
+std::string failureText(const std::string& path, const LogFailure& failure);
+
+}  // namespace
+
 std::string logFailureText(const std::string& path, const LogFailure& failure) {
+  if (failure.archiveYear == 0) return failureText(path, failure);
+  const std::string year = std::to_string(failure.archiveYear);
+  return failureText(archivePath(path, failure.archiveYear), failure) + " (the archive of " + year +
+         "'s values: nothing was written to " + path + ")";
+}
+
+namespace {
+
+std::string failureText(const std::string& path, const LogFailure& failure) {
   const std::string record = "record " + std::to_string(failure.day);
   switch (failure.step) {
     case LogStep::kForeignLink:
@@ -28,6 +45,8 @@ std::string logFailureText(const std::string& path, const LogFailure& failure) {
   }
   return systemMessage(path, failure.errnoValue);
 }
+
+}  // namespace
 
 std::string systemMessage(const std::string& path, int errnoValue) {
   return path + ": " + std::strerror(errnoValue);

@@ -463,7 +463,7 @@ TEST(CitizenData, ACompletedEntrySurvivesKillNineAndAnUnfinishedOneLeavesNoTrace
     s.kill(SIGKILL);
     EXPECT_EQ(s.waitExit(), killedBy(SIGKILL));
   }
-  const std::string written = withDay(log, 5, {12, 151, 95, 7});
+  const std::string written = withDiaryEntry(log, 5, {12, 151, 95, 7});
   EXPECT_EQ(dir.readFile("training.log"), written);
   {
     // Killed before the last answer: the file as it was, byte for byte.
@@ -498,8 +498,8 @@ TEST(CitizenData, TwoProgramsWritingDifferentDaysOfOneLogKeepBothRecords) {
     s->typeLine("q");
     EXPECT_EQ(s->waitExit(), exitedWith(0));
   }
-  std::string expected = withDay("", 32, {3, 160, 25, 6});
-  expected = withDay(expected, 34, {9, 158, 70, 8});
+  std::string expected = withDiaryEntry("", 32, {3, 160, 25, 6});
+  expected = withDiaryEntry(expected, 34, {9, 158, 70, 8});
   EXPECT_EQ(dir.readFile("training.log"), expected);
 }
 
@@ -637,7 +637,7 @@ TEST(CitizenResources, AThousandMenuCyclesRunInConstantMemory) {
     s.type(" ");
     ASSERT_TRUE(s.waitFor(fullMenu(), kDefaultTimeout, "menu"));
     constexpr int kDaysBefore[] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
-    log = withDay(log, kDaysBefore[month - 1] + dayOfMonth, {miles, weight, time, feel});
+    log = withDiaryEntry(log, kDaysBefore[month - 1] + dayOfMonth, {miles, weight, time, feel});
     if (cycle + 1 == kWarmUp) {
       const auto usage = s.usage();
       ASSERT_TRUE(usage);

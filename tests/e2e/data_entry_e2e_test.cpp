@@ -20,9 +20,10 @@
 namespace pk::test {
 namespace {
 
-// A log holding one record: zeros up to it, the four fields little-endian, zeros after.
+// A log holding one record as the diary writes it today: zeros up to it, the four fields
+// little-endian, the year stamp after.
 std::string logWith(int day, const LogFields& fields) {
-  return withDay("", day, fields);
+  return withDiaryEntry("", day, fields);
 }
 
 // The directory's log compared byte by byte with the expected one.

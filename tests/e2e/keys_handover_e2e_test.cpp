@@ -105,7 +105,7 @@ void enterAcrossTheHandOver(Stop way) {
   }
   ASSERT_TRUE(s.waitFor(menuPrompt(22), kDefaultTimeout, "menu after the entry"));
   quitCleanly(s);
-  EXPECT_TRUE(logIs(dir.readFile(kLogName), withDay("", 25, {5, 160, 45, 7})));
+  EXPECT_TRUE(logIs(dir.readFile(kLogName), withDiaryEntry("", 25, {5, 160, 45, 7})));
 }
 
 // Suspended by the program itself (which valgrind does not carry out).

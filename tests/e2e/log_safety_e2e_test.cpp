@@ -33,7 +33,7 @@ const LogFields kEntry{1, 4, 2, 3};
 
 // `log` with the record of kAnswers written into it.
 std::string withEntry(std::string log = "") {
-  return withDay(std::move(log), 5, kEntry);
+  return withDiaryEntry(std::move(log), 5, kEntry);
 }
 
 // A run-time error ends the program at once: its report on stderr, the terminal handed back.

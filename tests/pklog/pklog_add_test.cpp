@@ -22,13 +22,18 @@ TEST(PklogAdd, ChangesOnlyTheMeasuresGiven) {
   // halves to even).
   const RunResult weighIn = runPklog(dir.path(), {"add", "3/15", "--weight", "158.5"});
   EXPECT_EQ(weighIn.status, 0) << weighIn.err;
-  EXPECT_EQ(dir.readFile("training.log"), logBytes(74, {{74, {5, 40, 7, 158}}}));
+  EXPECT_EQ(dir.readFile("training.log"), withStampedDays("", {{74, {5, 40, 7, 158}}}, 2026));
   const RunResult same =
       runPklog(dir.path(), {"--year", "2026", "add", "03-15-1999", "--miles", "&H5"});
   EXPECT_EQ(same.out, "2026-03-15 (day 74): miles 5, time 40, feel 7, weight 158 (unchanged)\n");
-  // An ISO date is named with its own year; the record is the same.
+  // An ISO date is named with its own year, and an older year than the log holds at that day
+  // goes to that year's archive: the log's day stays 2026's.
   const RunResult older = runPklog(dir.path(), {"add", "1999-03-15", "--feel", "7"});
-  EXPECT_EQ(older.out, "1999-03-15 (day 74): miles 5, time 40, feel 7, weight 158 (unchanged)\n");
+  EXPECT_EQ(older.out,
+            "1999-03-15 (day 74): miles 0, time 0, feel 7, weight 0 (in training-1999.log: the log "
+            "holds a later year there)\n");
+  EXPECT_EQ(dir.readFile("training.log"), withStampedDays("", {{74, {5, 40, 7, 158}}}, 2026));
+  EXPECT_EQ(dir.readFile("training-1999.log"), withStampedDays("", {{74, {0, 0, 7, 0}}}, 1999));
 }
 
 TEST(PklogAdd, BadValuesChangeNothing) {
@@ -76,7 +81,8 @@ TEST(PklogAdd, ADayTheDiaryWritesMeanwhileIsKept) {
   const RunResult result = finishProgram(pklog, std::nullopt);
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(dir.readFile("training.log"),
-            logBytes(30, {{10, {3, 30, 6, 150}}, {20, {5, 0, 0, 0}}, {30, {7, 50, 8, 165}}}));
+            withStampedDays(logBytes(10, {{10, {3, 30, 6, 150}}}),
+                            {{20, {5, 0, 0, 0}}, {30, {7, 50, 8, 165}}}));
 }
 
 }  // namespace

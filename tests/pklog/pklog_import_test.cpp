@@ -88,8 +88,8 @@ TEST(PklogImport, ConflictsAreReportedAndKeptUnlessOverwrite) {
   EXPECT_NE(kept.out.find("conflict: line 2, 2026-01-10 (day 10)"), std::string::npos);
   EXPECT_EQ(kept.out.rfind("backup: ./training-", 0), 0u) << kept.out;
   EXPECT_NE(kept.out.find("1 written, 1 unchanged, 1 conflict\n"), std::string::npos);
-  const std::string afterKept =
-      logBytes(12, {{10, {5, 0, 7, 0}}, {11, {4, 30, 6, 150}}, {12, {3, 30, 6, 150}}});
+  // The written day is stamped with its year; the others are as they were.
+  const std::string afterKept = withStampedDays(log, {{11, {4, 30, 6, 150}}}, 2026);
   EXPECT_EQ(dir.readFile("training.log"), afterKept);
   // The backup holds the log as it was before the import.
   std::vector<std::string> files = filesIn(dir);
@@ -105,7 +105,7 @@ TEST(PklogImport, ConflictsAreReportedAndKeptUnlessOverwrite) {
       << overwritten.out;
   EXPECT_NE(overwritten.out.find("1 written, 2 unchanged, 0 conflicts\n"), std::string::npos);
   EXPECT_EQ(dir.readFile("training.log"),
-            logBytes(12, {{10, {6, 40, 7, 160}}, {11, {4, 30, 6, 150}}, {12, {3, 30, 6, 150}}}));
+            withStampedDays(afterKept, {{10, {6, 40, 7, 160}}}, 2026));
 }
 
 // A weigh-in imported alone fills the weight and keeps the day's miles; it is no conflict.
@@ -115,7 +115,7 @@ TEST(PklogImport, AColumnLeftOutKeepsTheLogsValue) {
   const RunResult result = runPklog(dir.path(), {"import", "-"}, "date,weight\n1/5,171\n1/6,\n");
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_NE(result.out.find("1 written, 1 unchanged, 0 conflicts"), std::string::npos);
-  EXPECT_EQ(dir.readFile("training.log"), logBytes(5, {{5, {8, 50, 6, 171}}}));
+  EXPECT_EQ(dir.readFile("training.log"), withStampedDays("", {{5, {8, 50, 6, 171}}}));
 }
 
 TEST(PklogImport, AMissingLogIsCreatedOnlyWhenSomethingIsWritten) {
@@ -126,7 +126,7 @@ TEST(PklogImport, AMissingLogIsCreatedOnlyWhenSomethingIsWritten) {
             "0 written, 1 unchanged, 0 conflicts\n");
   EXPECT_FALSE(dir.readFile("training.log"));
   EXPECT_EQ(runPklog(dir.path(), {"import", "-"}, "date,miles\n1/2,5\n").status, 0);
-  EXPECT_EQ(dir.readFile("training.log"), logBytes(2, {{2, {5, 0, 0, 0}}}));
+  EXPECT_EQ(dir.readFile("training.log"), withStampedDays("", {{2, {5, 0, 0, 0}}}));
 }
 
 }  // namespace

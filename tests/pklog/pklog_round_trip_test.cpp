@@ -68,7 +68,7 @@ TEST(PklogRoundTrip, ExportFormats) {
   EXPECT_EQ(runPklog(empty.path(), {"export", "--format", "json"}).out, "[]\n");
 }
 
-TEST(PklogRoundTrip, ExportThenImportStoresEveryRecordByteForByte) {
+TEST(PklogRoundTrip, ExportThenImportStoresEveryRecordByteForByteWithItsYear) {
   TempDir from;
   const std::string original = logBytes(433, kSampleDays);
   from.writeFile("training.log", original);
@@ -84,7 +84,8 @@ TEST(PklogRoundTrip, ExportThenImportStoresEveryRecordByteForByte) {
     ASSERT_EQ(imported.status, 0) << imported.err;
     EXPECT_EQ(imported.out,
               "9 written, " + std::string(*all ? "424" : "0") + " unchanged, 0 conflicts\n");
-    EXPECT_EQ(to.readFile("training.log"), original);
+    // Each record with the year its date was exported with.
+    EXPECT_EQ(to.readFile("training.log"), withStampedDays(original, kSampleDays));
 
     // Into the log it came from: nothing to write, nothing written, no backup.
     const RunResult again = runPklog(from.path(), {"import", "days.csv"});
@@ -107,8 +108,9 @@ TEST(PklogRoundTrip, ImportTakesWhatASpreadsheetWrites) {
   ASSERT_EQ(imported.status, 0) << imported.err;
   EXPECT_NE(imported.out.find("2 written, 0 unchanged, 0 conflicts\n"), std::string::npos)
       << imported.out;
-  EXPECT_EQ(dir.readFile("training.log"),
-            logBytes(75, {{74, {5, 40, 7, 160}}, {75, {0, 0, 0, 158}}}));
+  EXPECT_EQ(
+      dir.readFile("training.log"),
+      withStampedDays(withStampedDays("", {{74, {5, 40, 7, 160}}}, 2026), {{75, {0, 0, 0, 158}}}));
 }
 
 }  // namespace

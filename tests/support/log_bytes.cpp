@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <ctime>
 #include <ostream>
+#include <utility>
 
 #include <zlib.h>
 
@@ -64,11 +66,38 @@ std::string logOf(const std::vector<LogFields>& days) {
   return log;
 }
 
-std::string withDay(std::string log, int day, const LogFields& fields) {
+namespace {
+
+std::string withRecord(std::string log, int day, const std::string& record) {
   const std::size_t at = static_cast<std::size_t>(day - 1) * kRecordBytes;
   if (log.size() < at + kRecordBytes) log.resize(at + kRecordBytes, '\0');
-  log.replace(at, kRecordBytes, recordBytes(fields));
+  log.replace(at, kRecordBytes, record);
   return log;
+}
+
+}  // namespace
+
+std::string withDay(std::string log, int day, const LogFields& fields) {
+  return withRecord(std::move(log), day, recordBytes(fields));
+}
+
+int entryYearToday(int day) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  constexpr int kMonthStarts[] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+  // February 29th comes out as 60, March 1st's record, as in the diary.
+  const int today = kMonthStarts[local.tm_mon] + local.tm_mday;
+  const int year = local.tm_year + 1900;
+  return day <= today ? year : year - 1;
+}
+
+std::string diaryRecordBytes(int day, const LogFields& fields) {
+  return stampedRecordBytes(fields, entryYearToday(day));
+}
+
+std::string withDiaryEntry(std::string log, int day, const LogFields& fields) {
+  return withRecord(std::move(log), day, diaryRecordBytes(day, fields));
 }
 
 std::optional<std::string> recordOf(std::string_view log, int day) {

@@ -35,6 +35,13 @@ std::string recordBytes(const LogFields& fields);
 // A whole record stamped with `year` as the log's file form lays the stamp out: "PKYR", version 1,
 // a zero, the year low byte first, zeros, and the CRC-32 of bytes 0 to 123 low byte first.
 std::string stampedRecordBytes(const LogFields& fields, int year);
+// The year the programs give an entry of record `day` made today, by the clock: a day up to
+// today's (on the calendar whose February has 28 days) this year's, a later one last year's.
+int entryYearToday(int day);
+// The record the diary writes today for `day`: stamped with entryYearToday(day).
+std::string diaryRecordBytes(int day, const LogFields& fields);
+// `log` after the diary wrote `day` today with `fields`, grown as withDay grows it.
+std::string withDiaryEntry(std::string log, int day, const LogFields& fields);
 // A log of the days 1, 2, ... in order.
 std::string logOf(const std::vector<LogFields>& days);
 // `log` after `day` (1-based) was written with `fields`, grown with zeros to hold it as the

@@ -118,11 +118,11 @@ TEST_F(TrainingLogTest, WritingADayExtendsTheFileToItsRecord) {
   EXPECT_EQ(TrainingLog::readDay(434), DayRecord{});
 }
 
-TEST_F(TrainingLogTest, RecordHoldsTheFourFieldsLowByteFirstThenZeros) {
+TEST_F(TrainingLogTest, RecordHoldsTheFourFieldsLowByteFirstThenTheYearStamp) {
   TrainingLog::open();
   TrainingLog::writeDay(2, DayRecord{5, 160, 45, 7});
   const std::string file = logBytes();
-  EXPECT_EQ(file, test::withDay("", 2, {5, 160, 45, 7}));
+  EXPECT_EQ(file, test::withDiaryEntry("", 2, {5, 160, 45, 7}));
   EXPECT_EQ(file.substr(kRecordSize, 8), std::string_view("\x05\x00\xA0\x00\x2D\x00\x07\x00", 8));
 }
 
@@ -139,7 +139,7 @@ TEST_F(TrainingLogTest, ExtremeValuesSurviveAWriteAndARead) {
   EXPECT_EQ(TrainingLog::readDay(1), extremes);
 }
 
-TEST_F(TrainingLogTest, RewriteKeepsOnlyTheLaterValuesAndZerosWhatAReadLeftBehind) {
+TEST_F(TrainingLogTest, RewriteKeepsOnlyTheLaterValuesAndStampsOverWhatAReadLeftBehind) {
   // A record whose unused bytes are not zero, as another program might leave them.
   writeLogBytes(std::string(2 * kRecordSize, '\xAB'));
   TrainingLog::open();
@@ -149,7 +149,7 @@ TEST_F(TrainingLogTest, RewriteKeepsOnlyTheLaterValuesAndZerosWhatAReadLeftBehin
   EXPECT_EQ(TrainingLog::readDay(2), (DayRecord{9, 8, 7, 6}));
   const std::optional<std::string> record = recordOf(logBytes(), 2);
   ASSERT_TRUE(record);
-  EXPECT_EQ(record->substr(8), std::string(kRecordSize - 8, '\0'));
+  EXPECT_EQ(*record, test::diaryRecordBytes(2, {9, 8, 7, 6}));
   EXPECT_EQ(recordOf(logBytes(), 1), std::string(kRecordSize, '\xAB'));
 }
 
@@ -411,7 +411,7 @@ TEST_P(TrainingLogLinkTest, FollowedOnlyAsTheKernelsRuleWould) {
     EXPECT_EQ(raised, (Raised{0, 0}));
     std::ifstream in(target, std::ios::binary);
     const std::string written{std::istreambuf_iterator<char>(in), {}};
-    EXPECT_EQ(written, test::recordBytes({1, 2, 3, 4}));
+    EXPECT_EQ(written, test::diaryRecordBytes(1, {1, 2, 3, 4}));
   } else {
     EXPECT_EQ(raised, (Raised{75, site::kLogOpenForeignLink}));
     if (c.targetExists) {
@@ -460,7 +460,8 @@ TEST_F(TrainingLogTest, RecordGoesIntoTheFileThatReplacedTheOpenLog) {
   }
   fs::rename("copy", kLogFileName);
   TrainingLog::writeDay(1, DayRecord{1, 2, 3, 4});
-  EXPECT_EQ(logBytes(), test::withDay(std::string(2 * kRecordSize, '\xCD'), 1, {1, 2, 3, 4}));
+  EXPECT_EQ(logBytes(),
+            test::withDiaryEntry(std::string(2 * kRecordSize, '\xCD'), 1, {1, 2, 3, 4}));
   // Removed: created anew, as at the open.
   fs::remove(kLogFileName);
   TrainingLog::writeDay(2, DayRecord{5, 6, 7, 8});
@@ -582,10 +583,12 @@ TEST_F(TrainingLogTest, SyncsEveryWriteAndTheDirectoryOfANewLog) {
   EXPECT_EQ(callCounts[kOpen], 2);
   EXPECT_EQ(callCounts[kCreate], 1);
   EXPECT_EQ(callCounts[kSyncDirectory], 1);
+  // Each write read its record first, to see which year's values it held.
+  EXPECT_EQ(callCounts[kRead], 2);
   // A refused day number reaches no system call.
   EXPECT_EQ(errorOf([] { TrainingLog::readDay(0); }).first, 63);
   EXPECT_EQ(errorOf([] { TrainingLog::writeDay(0, DayRecord{}); }).first, 63);
-  EXPECT_EQ(callCounts[kRead], 0);
+  EXPECT_EQ(callCounts[kRead], 2);
   EXPECT_EQ(callCounts[kWrite], 2);
 }
 
@@ -594,10 +597,11 @@ TEST_F(TrainingLogTest, InterruptedCallsAreRepeated) {
   TrainingLog::open();
   TrainingLog::writeDay(7, DayRecord{1, 2, 3, 4});
   EXPECT_EQ(TrainingLog::readDay(7), (DayRecord{1, 2, 3, 4}));
-  for (const Call call :
-       {kOpen, kCreate, kOpenDirectory, kSyncDirectory, kWrite, kRead, kSyncData}) {
+  for (const Call call : {kOpen, kCreate, kOpenDirectory, kSyncDirectory, kWrite, kSyncData}) {
     EXPECT_EQ(callCounts[call], 2) << "call " << call;
   }
+  // The write's read of the record, interrupted and repeated, then the read.
+  EXPECT_EQ(callCounts[kRead], 3);
   EXPECT_EQ(logSize(), 7u * kRecordSize);
 }
 

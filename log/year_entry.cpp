@@ -1,0 +1,124 @@
+// The archives are opened by the same rules as the log (no planted link, regular files only,
+// created empty beside it), one write at a time, each synced, each under its record's lock. The
+// log's record lock is taken first and the archive's within it, by every writer, so two writers
+// never wait on each other in a circle.
+#include "log/year_entry.hpp"
+
+#include <cerrno>
+
+#include "log/archive_name.hpp"
+#include "log/log_failure.hpp"
+#include "log/record_stamp.hpp"
+
+namespace pk {
+
+namespace {
+
+// Runs `action` on the archive of `year`; a failure is marked as the archive's.
+template <typename Action>
+auto onArchive(const LogFile& log, int year, LogAccess access, Action action) {
+  try {
+    LogFile archive(archivePath(log.path(), year), access);
+    return action(archive);
+  } catch (LogFailure& failure) {
+    failure.archiveYear = year;
+    throw;
+  }
+}
+
+RecordBytes stampedBytes(const DayRecord& record, int year) {
+  RecordBytes bytes{};
+  encodeRecord(record, bytes);
+  stampRecord(bytes, year);
+  return bytes;
+}
+
+// The values an archive of `year` holds in `bytes`: a record stamped with another year is not
+// that year's.
+DayRecord archivedValues(const RecordBytes& bytes, int year) {
+  const std::optional<int> stamped = stampedYear(bytes);
+  return !stamped || *stamped == year ? decodeRecord(bytes) : DayRecord{};
+}
+
+// The log's record `stored`, of `year`, copied into that year's archive, stamped if it was not.
+void keepInArchive(const LogFile& log, DayNumber day, const RecordBytes& stored, int year) {
+  RecordBytes bytes = stored;
+  if (stampedYear(bytes) != year) stampRecord(bytes, year);
+  onArchive(log, year, LogAccess::kWrite, [&](LogFile& archive) {
+    archive.updateRecordBytes(day, [&](const RecordBytes& there) -> std::optional<RecordBytes> {
+      if (there == bytes) return std::nullopt;
+      return bytes;
+    });
+  });
+}
+
+DayRecord readArchived(const LogFile& log, DayNumber day, int year) {
+  try {
+    return onArchive(log, year, LogAccess::kRead, [&](LogFile& archive) {
+      return archivedValues(archive.readRecord(day), year);
+    });
+  } catch (const LogFailure& failure) {
+    // No archive of that year: it keeps nothing.
+    if (failure.step == LogStep::kOpen && failure.errnoValue == ENOENT) return DayRecord{};
+    throw;
+  }
+}
+
+}  // namespace
+
+void writeYearEntry(LogFile& log, DayNumber day, int year, const DayRecord& record,
+                    const LogToday& today) {
+  log.updateRecordBytes(day, [&](const RecordBytes& stored) {
+    const EntryPlace place = placeEntry(recordYear(stored, day, today), year, false);
+    if (place.archiveLogRecord) keepInArchive(log, day, stored, *place.archiveLogRecord);
+    return std::optional<RecordBytes>(stampedBytes(record, year));
+  });
+}
+
+DayRecord yearEntryOf(const RecordBytes& logRecord, const RecordBytes* archiveRecord, DayNumber day,
+                      int year, const LogToday& today, std::optional<int> unstampedYear) {
+  if (recordYear(logRecord, day, today, unstampedYear) == year) return decodeRecord(logRecord);
+  return archiveRecord ? archivedValues(*archiveRecord, year) : DayRecord{};
+}
+
+DayRecord readYearEntry(LogFile& log, DayNumber day, int year, const LogToday& today,
+                        std::optional<int> unstampedYear) {
+  const RecordBytes stored = log.readRecord(day);
+  if (recordYear(stored, day, today, unstampedYear) == year) return decodeRecord(stored);
+  return readArchived(log, day, year);
+}
+
+YearEntryUpdate updateYearEntry(LogFile& log, DayNumber day, int year, const LogToday& today,
+                                std::optional<int> unstampedYear, const RecordChange& change) {
+  YearEntryUpdate update;
+  const auto changed = [&](const DayRecord& before) -> std::optional<RecordBytes> {
+    update.before = before;
+    const std::optional<DayRecord> after = change(before);
+    update.changed = after.has_value();
+    if (!after) return std::nullopt;
+    return stampedBytes(*after, year);
+  };
+  log.updateRecordBytes(day, [&](const RecordBytes& stored) -> std::optional<RecordBytes> {
+    update = YearEntryUpdate{};
+    const std::optional<int> logYear = recordYear(stored, day, today, unstampedYear);
+    const EntryPlace place = placeEntry(logYear, year, true);
+    if (place.intoArchive) {
+      update.intoArchive = true;
+      onArchive(log, year, LogAccess::kWrite, [&](LogFile& archive) {
+        archive.updateRecordBytes(
+            day, [&](const RecordBytes& there) { return changed(archivedValues(there, year)); });
+      });
+      return std::nullopt;
+    }
+    const std::optional<RecordBytes> next =
+        changed(logYear == year ? decodeRecord(stored) : readArchived(log, day, year));
+    if (next && place.archiveLogRecord) {
+      keepInArchive(log, day, stored, *place.archiveLogRecord);
+      update.archived = place.archiveLogRecord;
+    }
+    return next;
+  });
+  return update;
+}
+
+}  // namespace pk
