@@ -199,7 +199,7 @@ void monthlySection(MarkupWriter& page, const std::vector<LogDay>& days, const Y
   page.raw(
       "<thead><tr><th>Month</th><th>Days</th><th>Miles</th><th>Minutes</th><th>Mean feel</th>"
       "<th>First weight</th><th>Last weight</th></tr></thead>\n<tbody>\n");
-  for (const PeriodTotals& p : periodTotals(days, false)) {
+  for (const PeriodTotals& p : periodTotals(days, SummaryPeriod::kMonth)) {
     const int month = std::stoi(p.period.substr(5, 2));
     page.open("tr", {{"data-month", p.period}});
     page.text("td", {}, kMonthNames[static_cast<std::size_t>(month - 1)]);

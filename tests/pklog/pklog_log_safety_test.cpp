@@ -54,12 +54,12 @@ TEST(PklogTwoWriters, AWeighInAfterTheDiarysEntryKeepsTheDiarysNumbers) {
     ASSERT_TRUE(enterDay(diary, {"3/15", "7", "50", "8", "165"}));
     quitCleanly(diary);
   }
-  ASSERT_EQ(dir.readFile("training.log"), logBytes(74, {{74, {7, 50, 8, 165}}}));
+  ASSERT_EQ(dir.readFile("training.log"), withStampedDays("", {{74, {7, 50, 8, 165}}}));
   kill(pklog.pid, SIGCONT);
   const RunResult result = finishProgram(pklog, std::nullopt);
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, "2026-03-15 (day 74): miles 7, time 50, feel 8, weight 155\n");
-  EXPECT_EQ(dir.readFile("training.log"), logBytes(74, {{74, {7, 50, 8, 155}}}));
+  EXPECT_EQ(dir.readFile("training.log"), withStampedDays("", {{74, {7, 50, 8, 155}}}, 2026));
 }
 
 // pklog holds day 74's lock, between its read and its write, when the diary stores the day: the
@@ -85,7 +85,7 @@ TEST(PklogTwoWriters, TheDiaryWaitsForTheDayPklogIsWriting) {
       << result.out;
   ASSERT_TRUE(diary.waitFor(menuPrompt(22), kDefaultTimeout, "the menu after the entry"));
   quitCleanly(diary);
-  EXPECT_EQ(dir.readFile("training.log"), logBytes(74, {{74, {7, 50, 8, 165}}}));
+  EXPECT_EQ(dir.readFile("training.log"), withStampedDays("", {{74, {7, 50, 8, 165}}}));
 }
 
 std::string importOfDays(int first, int last) {
@@ -112,10 +112,10 @@ TEST(PklogLogSafety, AnImportFollowsTheLogRenamedOverIt) {
   const RunResult result = finishProgram(pklog, std::nullopt);
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_NE(result.out.find("5 written"), std::string::npos) << result.out;
-  std::vector<std::pair<int, Fields>> days = {{1, {9, 9, 9, 9}}};
+  std::vector<std::pair<int, Fields>> days;
   for (int day = 2; day <= 6; ++day)
     days.push_back({day, {day, 1, 1, 1}});
-  EXPECT_EQ(dir.readFile("training.log"), logBytes(6, days));
+  EXPECT_EQ(dir.readFile("training.log"), withStampedDays(logBytes(1, {{1, {9, 9, 9, 9}}}), days));
 }
 
 // Started with standard output closed, as a job may be: the report goes nowhere, never into the
@@ -128,7 +128,8 @@ TEST(PklogLogSafety, AClosedStandardOutputIsNeverTheLog) {
       runProgram("/bin/sh", {"-c", "exec \"$0\" import --overwrite in.csv >&-", PKLOG_BINARY},
                  RunOptions{dir.path(), std::nullopt, {}, std::nullopt});
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(dir.readFile("training.log"), logBytes(2, {{1, {6, 40, 7, 160}}, {2, {3, 0, 0, 0}}}));
+  EXPECT_EQ(dir.readFile("training.log"),
+            withStampedDays("", {{1, {6, 40, 7, 160}}, {2, {3, 0, 0, 0}}}));
 }
 
 // As root, in a sticky directory anyone may write, a link another user made to root's file: the
