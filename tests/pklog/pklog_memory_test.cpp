@@ -97,8 +97,8 @@ TEST(PklogMemory, RunningOutIsOneLineAndExitStatus1) {
   GTEST_SKIP() << "AddressSanitizer's allocator cannot be interposed";
 #endif
   const std::string before = logBytes(80, {{61, {5, 40, 7, 160}}});
-  const std::string after =
-      logBytes(80, {{60, {1, 2, 0, 0}}, {61, {5, 40, 7, 160}}, {62, {3, 4, 0, 0}}});
+  // The imported days carry their year's stamp.
+  const std::string after = withStampedDays(before, {{60, {1, 2, 0, 0}}, {62, {3, 4, 0, 0}}});
   const std::vector<std::string> commands[] = {{"import", "in.csv"}, {"export", "-o", "out.csv"}};
   for (const std::vector<std::string>& args : commands) {
     SCOPED_TRACE(args[0]);
