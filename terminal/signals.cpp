@@ -128,8 +128,10 @@ bool installSignalHandlers(int outputFd, std::string_view restoreBytes, int inpu
   bool all = true;
   for (int signo : kRecordedSignals)
     all = all && setHandler(signo, onRecordedSignal, 0);
+  // A real-time signal that someone else keeps for itself (valgrind does, for one) refuses a
+  // handler with EINVAL: it is not the program's to catch, and its default stays.
   for (int signo = SIGRTMIN; signo <= SIGRTMAX; ++signo)
-    all = all && setHandler(signo, onRecordedSignal, 0);
+    all = all && (setHandler(signo, onRecordedSignal, 0) || errno == EINVAL);
   for (int signo : kCrashSignals)
     all = all && setHandler(signo, onCrashSignal, SA_RESETHAND);
   // A terminal that went away must give EPIPE on write, not kill the program halfway.

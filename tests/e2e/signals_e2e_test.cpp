@@ -7,6 +7,7 @@
 #include <string.h>
 #include <sys/syscall.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -26,12 +27,17 @@ namespace {
 TEST(SignalsEnd, EverySignalThatEndsTheProgramHandsTheTerminalBackFirst) {
   // SIGTERM, SIGHUP, SIGQUIT and the crash signals have tests of their own (citizen_e2e_test.cpp);
   // SIGPIPE and SIGXFSZ are ignored, so that they come as failed writes.
-  std::vector<int> signals = {SIGUSR1, SIGUSR2,   SIGALRM, SIGVTALRM, SIGPROF, SIGIO,
-                              SIGPWR,  SIGSTKFLT, SIGSYS,  SIGTRAP,   SIGXCPU};
+  std::vector<int> signals = {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+                              SIGIO,   SIGPWR,  SIGSYS,  SIGTRAP,   SIGXCPU};
   for (int offset : {0, 1, 15})
     signals.push_back(SIGRTMIN + offset);
   signals.push_back(SIGRTMAX - 1);
-  signals.push_back(SIGRTMAX);
+  // valgrind keeps the last real-time signal for itself, and does not die of a SIGSTKFLT.
+  const char* wrapper = ::getenv(kWrapperVariable);
+  if (wrapper == nullptr || *wrapper == '\0') {
+    signals.push_back(SIGSTKFLT);
+    signals.push_back(SIGRTMAX);
+  }
   for (int signal : signals) {
     SCOPED_TRACE(std::to_string(signal) + " " + ::strsignal(signal));
     TempDir dir;
