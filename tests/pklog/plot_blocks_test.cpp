@@ -1,0 +1,107 @@
+// The block chart as text, for the shapes the terminal test does not reach: each line within the
+// width in both character sets, bars below 0 hanging from it, the extremes kept in the grid, the
+// periods a narrow terminal cannot show named.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "pklog/plot_blocks.hpp"
+#include "pklog/plot_series.hpp"
+#include "tests/support/utf8.hpp"
+
+namespace pk::test {
+namespace {
+
+using namespace std::chrono;
+using pklog::DatedRecord;
+
+std::vector<DatedRecord> milesFrom(sys_days first, const std::vector<std::optional<int>>& miles) {
+  std::vector<DatedRecord> days;
+  for (std::size_t i = 0; i < miles.size(); ++i) {
+    std::optional<DayRecord> record;
+    if (miles[i]) record = DayRecord{static_cast<std::int16_t>(*miles[i]), 150, 0, 0};
+    days.push_back(DatedRecord{first + std::chrono::days{static_cast<int>(i)}, record});
+  }
+  return days;
+}
+
+std::vector<std::u32string> linesOf(const std::string& text) {
+  std::vector<std::u32string> lines;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line))
+    lines.push_back(decodeUtf8(line));
+  return lines;
+}
+
+// The row of a tick label, and the rows that hold a glyph in the given column.
+int labelRow(const std::vector<std::u32string>& lines, const std::u32string& label) {
+  for (std::size_t r = 0; r < lines.size(); ++r)
+    if (lines[r].find(label + U" ") == lines[r].find_first_not_of(U' ')) return static_cast<int>(r);
+  return -1;
+}
+
+TEST(PlotBlocks, ShapesKeepToTheGridAndTheWidth) {
+  const sys_days march1 = 2026y / March / 1;
+  const std::vector<std::optional<int>> many(400, 5);
+  const struct {
+    const char* name;
+    std::vector<DatedRecord> days;
+    const char* shows;  // a text the chart must hold
+  } cases[] = {
+      {"empty range", {}, "no days to show"},
+      {"nothing recorded", milesFrom(march1, {std::nullopt, std::nullopt}),
+       "nothing recorded in this range"},
+      {"all zero", milesFrom(march1, {0, 0, 0}), "Miles by day"},
+      {"negatives", milesFrom(march1, {-8, 4, std::nullopt, -2}), "-10 "},
+      {"extremes", milesFrom(march1, {-32768, 32767}), "-40000"},
+      {"more days than columns", milesFrom(march1, many), "of 400 are left out"},
+  };
+  for (const auto& c : cases) {
+    for (const bool utf8 : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (utf8 ? ", UTF-8" : ", ASCII"));
+      const std::string text = pklog::plotBlocks(
+          pklog::plotSeries(c.days, pklog::PlotMeasure::kMiles, pklog::PlotPeriod::kDay),
+          {66, utf8, 12});
+      EXPECT_NE(text.find(c.shows), std::string::npos) << text;
+      for (const std::u32string& line : linesOf(text))
+        EXPECT_LE(line.size(), 66u) << text;
+      if (!utf8) {
+        for (const unsigned char byte : text)
+          ASSERT_LT(byte, 128u) << text;
+      }
+    }
+  }
+}
+
+TEST(PlotBlocks, NegativeBarsHangFromZero) {
+  // -10 and 5 on a scale of -10 to 5 by 5: the first bar fills every row from 0 down to -10, the
+  // second every row from 0 up to 5, and nothing crosses the 0 row's boundary the wrong way.
+  const std::string text =
+      pklog::plotBlocks(pklog::plotSeries(milesFrom(2026y / March / 1, {-10, 5}),
+                                          pklog::PlotMeasure::kMiles, pklog::PlotPeriod::kDay),
+                        {40, true, 12});
+  const std::vector<std::u32string> lines = linesOf(text);
+  const int top = labelRow(lines, U"5"), zero = labelRow(lines, U"0");
+  const int bottom = labelRow(lines, U"-10");
+  ASSERT_TRUE(top > 0 && zero > top && bottom > zero) << text;
+  const std::size_t axis = lines[static_cast<std::size_t>(top)].find(U'┤');
+  ASSERT_NE(axis, std::u32string::npos) << text;
+  // The first bar starts at the axis; the second where the top row has its first glyph.
+  const std::size_t first = axis + 1;
+  const std::size_t second = lines[static_cast<std::size_t>(top)].find_first_not_of(U' ', first);
+  ASSERT_NE(second, std::u32string::npos) << text;
+  for (int r = top; r < bottom; ++r) {
+    const std::u32string& line = lines[static_cast<std::size_t>(r)];
+    auto at = [&](std::size_t c) { return c < line.size() ? line[c] : U' '; };
+    EXPECT_EQ(at(first), r < zero ? U' ' : U'█') << "row " << r << "\n" << text;
+    EXPECT_EQ(at(second), r < zero ? U'█' : U' ') << "row " << r << "\n" << text;
+  }
+}
+
+}  // namespace
+}  // namespace pk::test
