@@ -32,7 +32,7 @@ h1{font-size:1.6rem;margin:0 0 .25rem}
 h2{font-size:1.15rem;margin:1.5rem 0 .5rem;border-bottom:1px solid #ccc;break-after:avoid}
 section{break-inside:avoid}
 p.totals{margin:.25rem 0 1rem}
-.months{display:grid;grid-template-columns:repeat(auto-fill,minmax(10.5rem,1fr));gap:.75rem}
+.months{display:grid;grid-template-columns:repeat(auto-fill,minmax(9rem,1fr));gap:.75rem}
 table.cal{border-collapse:collapse;font-size:.75rem;width:100%;font-variant-numeric:tabular-nums}
 table.cal caption{font-weight:bold;text-align:left;padding-bottom:.15rem}
 table.cal th{font-weight:normal;color:#555}
@@ -40,7 +40,7 @@ table.cal td{text-align:center;padding:.12rem 0;border:1px solid #fff}
 .none{color:#999}.l0{background:#e8eef5}.l1{background:#c6dbef}.l2{background:#9ecae1}
 .l3{background:#4292c6;color:#fff}.l4{background:#08519c;color:#fff}
 .legend span{display:inline-block;padding:0 .4rem;margin-right:.25rem;font-size:.75rem}
-svg.chart{width:100%;height:auto;display:block}
+svg.chart{width:100%;min-width:30rem;height:auto;display:block}
 .scroll{overflow-x:auto}
 table.sums{border-collapse:collapse;width:100%;font-size:.85rem;font-variant-numeric:tabular-nums}
 table.sums th,table.sums td{padding:.2rem .4rem;border-bottom:1px solid #ddd;text-align:right}
@@ -187,7 +187,10 @@ void chartSection(MarkupWriter& page, const std::string& id, const std::string& 
                   const PlotSeries& series) {
   page.open("section", {{"id", id}});
   page.text("h2", {}, heading);
-  page.raw(plotSvg(series, false, SvgChartLayout{960, 380, id + "-chart"}));
+  // Below a readable size the chart scrolls within its box rather than the page sideways.
+  page.open("div", {{"class", "scroll"}});
+  page.raw(plotSvg(series, false, SvgChartLayout{720, 360, id + "-chart"}));
+  page.close("div");
   page.close("section");
 }
 
