@@ -47,9 +47,9 @@ std::string chartTitle(const PlotSeries& series) {
 
 std::string chartDescription(const PlotSeries& series) {
   std::string text = drawnAsLine(series.measure) ? "Line chart of " : "Bar chart of ";
-  text += valueAxisTitle(series);
+  text += std::string(measureName(series.measure)) + ", in " + valueAxisTitle(series);
   if (series.points.empty()) return text + ": no days to show.";
-  text += " from " + isoDate(series.first) + " to " + isoDate(series.last) + ": ";
+  text += ", from " + isoDate(series.first) + " to " + isoDate(series.last) + ": ";
   std::size_t recorded = 0;
   double lowest = 0, highest = 0, total = 0;
   for (const PlotPoint& point : series.points) {
