@@ -15,7 +15,18 @@ constexpr std::array<std::uint8_t, 4> kMarker{'P', 'K', 'Y', 'R'};
 constexpr std::size_t kVersionOffset = 12;
 constexpr std::uint8_t kVersion = 1;
 constexpr std::size_t kYearOffset = 14;
+constexpr std::size_t kBeganOffset = 88;
 constexpr std::size_t kCheckOffset = 124;
+
+void putWord(RecordBytes& bytes, std::size_t offset, int value) {
+  const auto bits = static_cast<std::uint16_t>(value);
+  bytes[offset] = static_cast<std::uint8_t>(bits & 0xFF);
+  bytes[offset + 1] = static_cast<std::uint8_t>(bits >> 8);
+}
+
+int wordAt(const RecordBytes& bytes, std::size_t offset) {
+  return bytes[offset] | (bytes[offset + 1] << 8);
+}
 
 }  // namespace
 
@@ -29,13 +40,13 @@ std::uint32_t crc32Of(const std::uint8_t* data, std::size_t size) {
   return ~crc;
 }
 
-void stampRecord(RecordBytes& bytes, int year) {
+void stampRecord(RecordBytes& bytes, int year, const LogDate& stampsBegan) {
   std::fill(bytes.begin() + kMarkerOffset, bytes.end(), std::uint8_t{0});
   std::copy(kMarker.begin(), kMarker.end(), bytes.begin() + kMarkerOffset);
   bytes[kVersionOffset] = kVersion;
-  const auto bits = static_cast<std::uint16_t>(year);
-  bytes[kYearOffset] = static_cast<std::uint8_t>(bits & 0xFF);
-  bytes[kYearOffset + 1] = static_cast<std::uint8_t>(bits >> 8);
+  putWord(bytes, kYearOffset, year);
+  putWord(bytes, kBeganOffset, stampsBegan.year);
+  putWord(bytes, kBeganOffset + 2, stampsBegan.day);
   const std::uint32_t check = crc32Of(bytes.data(), kCheckOffset);
   for (std::size_t i = 0; i < 4; ++i)
     bytes[kCheckOffset + i] = static_cast<std::uint8_t>(check >> (8 * i));
@@ -50,9 +61,15 @@ std::optional<int> stampedYear(const RecordBytes& bytes) {
   for (std::size_t i = 0; i < 4; ++i)
     check |= std::uint32_t{bytes[kCheckOffset + i]} << (8 * i);
   if (check != crc32Of(bytes.data(), kCheckOffset)) return std::nullopt;
-  const int year = bytes[kYearOffset] | (bytes[kYearOffset + 1] << 8);
+  const int year = wordAt(bytes, kYearOffset);
   if (year < kFirstStampYear || year > kLastStampYear) return std::nullopt;
   return year;
+}
+
+std::optional<LogDate> stampsBeganIn(const RecordBytes& bytes) {
+  if (!stampedYear(bytes)) return std::nullopt;
+  return LogDate{wordAt(bytes, kBeganOffset),
+                 static_cast<DayNumber>(wordAt(bytes, kBeganOffset + 2))};
 }
 
 }  // namespace pk

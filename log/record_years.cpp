@@ -15,13 +15,19 @@ int entryYear(DayNumber day, const LogToday& today) {
   return day <= today.day ? today.year : today.year - 1;
 }
 
-std::optional<int> recordYear(const RecordBytes& bytes, DayNumber day, const LogToday& today,
+std::optional<int> recordYear(const RecordBytes& bytes, DayNumber day, const LogDate& stampsBegan,
                               std::optional<int> unstampedYear) {
   if (const std::optional<int> stamped = stampedYear(bytes)) return stamped;
   const bool holdsValues =
       std::any_of(bytes.begin(), bytes.begin() + 8, [](std::uint8_t b) { return b != 0; });
   if (!holdsValues) return std::nullopt;
-  return unstampedYear ? *unstampedYear : entryYear(day, today);
+  return unstampedYear ? *unstampedYear : entryYear(day, stampsBegan);
+}
+
+LogDate stampsBeganOf(const std::vector<RecordBytes>& records, const LogToday& today) {
+  for (const RecordBytes& bytes : records)
+    if (const std::optional<LogDate> began = stampsBeganIn(bytes)) return *began;
+  return today;
 }
 
 LogToday logToday() {

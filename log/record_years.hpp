@@ -3,17 +3,16 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include "calendar/day_number.hpp"
 #include "log/record_format.hpp"
+#include "log/record_stamp.hpp"
 
 namespace pk {
 
 // Today as the log counts days: the year, and today's record by the diary's calendar.
-struct LogToday {
-  int year;
-  DayNumber day;
-};
+using LogToday = LogDate;
 
 // The year an entry for record `day` is meant for: a day up to today's is this year's, a later one
 // (a December day typed in January, or a record beyond 365) last year's.
@@ -21,10 +20,15 @@ int entryYear(DayNumber day, const LogToday& today);
 
 // The year of the values record `day` holds: its stamp's, or for a record without a stamp that
 // holds values (written before stamps were kept, or by another program) `unstampedYear` when one
-// is given (pklog's --year), else the entry rule's for today. None for a record without a stamp
-// whose four numbers are zero: a day never written.
-std::optional<int> recordYear(const RecordBytes& bytes, DayNumber day, const LogToday& today,
+// is given (pklog's --year), else the entry rule's on `stampsBegan`, the day the log's stamps
+// began: a record written before it is of that year up to that day, of the year before after
+// it. None for a record without a stamp whose four numbers are zero: a day never written.
+std::optional<int> recordYear(const RecordBytes& bytes, DayNumber day, const LogDate& stampsBegan,
                               std::optional<int> unstampedYear = std::nullopt);
+
+// The day the stamps of a log holding `records` began: the one its stamped records carry, or
+// `today` for a log that holds none yet.
+LogDate stampsBeganOf(const std::vector<RecordBytes>& records, const LogToday& today);
 
 // Today from the date source, as the diary's default date names it.
 LogToday logToday();

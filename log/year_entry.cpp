@@ -7,8 +7,8 @@
 #include <cerrno>
 
 #include "log/archive_name.hpp"
-#include "log/log_failure.hpp"
 #include "log/record_stamp.hpp"
+#include "log/log_failure.hpp"
 
 namespace pk {
 
@@ -26,11 +26,24 @@ auto onArchive(const LogFile& log, int year, LogAccess access, Action action) {
   }
 }
 
-RecordBytes stampedBytes(const DayRecord& record, int year) {
+RecordBytes stampedBytes(const DayRecord& record, int year, const LogDate& began) {
   RecordBytes bytes{};
   encodeRecord(record, bytes);
-  stampRecord(bytes, year);
+  stampRecord(bytes, year, began);
   return bytes;
+}
+
+// The day the log's stamps began: from the first stamped record, or today for a log that has
+// none yet, which its first stamp then carries.
+LogDate stampsBeganInLog(LogFile& log, const LogToday& today) {
+  const off_t records = (log.status().st_size + kRecordSize - 1) / kRecordSize;
+  for (off_t day = 1; day <= records && day <= kLastRecord; ++day) {
+    if (const std::optional<LogDate> began =
+            stampsBeganIn(log.readRecord(static_cast<DayNumber>(day)))) {
+      return *began;
+    }
+  }
+  return today;
 }
 
 // The values an archive of `year` holds in `bytes`: a record stamped with another year is not
@@ -41,9 +54,10 @@ DayRecord archivedValues(const RecordBytes& bytes, int year) {
 }
 
 // The log's record `stored`, of `year`, copied into that year's archive, stamped if it was not.
-void keepInArchive(const LogFile& log, DayNumber day, const RecordBytes& stored, int year) {
+void keepInArchive(const LogFile& log, DayNumber day, const RecordBytes& stored, int year,
+                   const LogDate& began) {
   RecordBytes bytes = stored;
-  if (stampedYear(bytes) != year) stampRecord(bytes, year);
+  if (stampedYear(bytes) != year) stampRecord(bytes, year, began);
   onArchive(log, year, LogAccess::kWrite, [&](LogFile& archive) {
     archive.updateRecordBytes(day, [&](const RecordBytes& there) -> std::optional<RecordBytes> {
       if (there == bytes) return std::nullopt;
@@ -68,39 +82,40 @@ DayRecord readArchived(const LogFile& log, DayNumber day, int year) {
 
 void writeYearEntry(LogFile& log, DayNumber day, int year, const DayRecord& record,
                     const LogToday& today) {
-  log.updateRecordBytes(day, [&](const RecordBytes& stored) {
-    const EntryPlace place = placeEntry(recordYear(stored, day, today), year, false);
-    if (place.archiveLogRecord) keepInArchive(log, day, stored, *place.archiveLogRecord);
-    return std::optional<RecordBytes>(stampedBytes(record, year));
+  log.updateRecordBytes(day, [&](const RecordBytes& inLog) {
+    // A copy: the search for the day stamps began reads other records through the same buffer.
+    const RecordBytes stored = inLog;
+    const LogDate began = stampsBeganInLog(log, today);
+    const EntryPlace place = placeEntry(recordYear(stored, day, began), year, false);
+    if (place.archiveLogRecord) keepInArchive(log, day, stored, *place.archiveLogRecord, began);
+    return std::optional<RecordBytes>(stampedBytes(record, year, began));
   });
 }
 
 DayRecord yearEntryOf(const RecordBytes& logRecord, const RecordBytes* archiveRecord, DayNumber day,
-                      int year, const LogToday& today, std::optional<int> unstampedYear) {
-  if (recordYear(logRecord, day, today, unstampedYear) == year) return decodeRecord(logRecord);
+                      int year, const LogDate& stampsBegan, std::optional<int> unstampedYear) {
+  if (recordYear(logRecord, day, stampsBegan, unstampedYear) == year) {
+    return decodeRecord(logRecord);
+  }
   return archiveRecord ? archivedValues(*archiveRecord, year) : DayRecord{};
-}
-
-DayRecord readYearEntry(LogFile& log, DayNumber day, int year, const LogToday& today,
-                        std::optional<int> unstampedYear) {
-  const RecordBytes stored = log.readRecord(day);
-  if (recordYear(stored, day, today, unstampedYear) == year) return decodeRecord(stored);
-  return readArchived(log, day, year);
 }
 
 YearEntryUpdate updateYearEntry(LogFile& log, DayNumber day, int year, const LogToday& today,
                                 std::optional<int> unstampedYear, const RecordChange& change) {
   YearEntryUpdate update;
+  LogDate began = today;
   const auto changed = [&](const DayRecord& before) -> std::optional<RecordBytes> {
     update.before = before;
     const std::optional<DayRecord> after = change(before);
     update.changed = after.has_value();
     if (!after) return std::nullopt;
-    return stampedBytes(*after, year);
+    return stampedBytes(*after, year, began);
   };
-  log.updateRecordBytes(day, [&](const RecordBytes& stored) -> std::optional<RecordBytes> {
+  log.updateRecordBytes(day, [&](const RecordBytes& inLog) -> std::optional<RecordBytes> {
+    const RecordBytes stored = inLog;
+    began = stampsBeganInLog(log, today);
     update = YearEntryUpdate{};
-    const std::optional<int> logYear = recordYear(stored, day, today, unstampedYear);
+    const std::optional<int> logYear = recordYear(stored, day, began, unstampedYear);
     const EntryPlace place = placeEntry(logYear, year, true);
     if (place.intoArchive) {
       update.intoArchive = true;
@@ -113,7 +128,7 @@ YearEntryUpdate updateYearEntry(LogFile& log, DayNumber day, int year, const Log
     const std::optional<RecordBytes> next =
         changed(logYear == year ? decodeRecord(stored) : readArchived(log, day, year));
     if (next && place.archiveLogRecord) {
-      keepInArchive(log, day, stored, *place.archiveLogRecord);
+      keepInArchive(log, day, stored, *place.archiveLogRecord, began);
       update.archived = place.archiveLogRecord;
     }
     return next;

@@ -18,13 +18,11 @@ namespace pk {
 void writeYearEntry(LogFile& log, DayNumber day, int year, const DayRecord& record,
                     const LogToday& today);
 
-// The values of `year` at `day` wherever that year is kept: the log's record when it holds that
-// year, otherwise the archive's; zeros when neither does. `unstampedYear` as for recordYear.
-DayRecord readYearEntry(LogFile& log, DayNumber day, int year, const LogToday& today,
-                        std::optional<int> unstampedYear);
-// The same from records already read: the log's, and the archive's of `year` (none: no archive).
+// The values of `year` at `day` wherever that year is kept, from records already read: the log's
+// record when it holds that year, otherwise the archive's of that year (none: no archive); zeros
+// when neither does. `stampsBegan` and `unstampedYear` as for recordYear.
 DayRecord yearEntryOf(const RecordBytes& logRecord, const RecordBytes* archiveRecord, DayNumber day,
-                      int year, const LogToday& today, std::optional<int> unstampedYear);
+                      int year, const LogDate& stampsBegan, std::optional<int> unstampedYear);
 
 struct YearEntryUpdate {
   DayRecord before;             // the values of that day and year before the change

@@ -35,11 +35,12 @@ std::vector<LogDay> keptDays(const KeptLog& kept, const LogToday& today, const Y
   // The years the log holds at each day, so that an archive's copy of the same day and year
   // does not show twice.
   std::vector<std::optional<int>> logYears(kept.log.records.size());
+  const LogDate began = stampsBeganOf(kept.log.records, today);
   for (std::size_t i = 0; i < kept.log.records.size(); ++i) {
     const auto day = static_cast<DayNumber>(i + 1);
     const RecordBytes& bytes = kept.log.records[i];
     const DayRecord record = decodeRecord(bytes);
-    logYears[i] = recordYear(bytes, day, today, choice.year);
+    logYears[i] = recordYear(bytes, day, began, choice.year);
     if (!isWritten(record) && !filter.all) continue;
     const int year = logYears[i].value_or(choice.year.value_or(entryYear(day, today)));
     if (!wanted(year)) continue;

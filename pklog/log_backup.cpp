@@ -1,9 +1,11 @@
 // The copy is named from the log's own name without its extension, so that the default log
-// gives training-YYYYMMDD-HHMMSS.log.
+// gives training-YYYYMMDD-HHMMSS.log and its archive of 2025 training-2025-YYYYMMDD-HHMMSS.log.
 #include "pklog/log_backup.hpp"
 
 #include <ctime>
 
+#include "log/archive_name.hpp"
+#include "pklog/log_archives.hpp"
 #include "pklog/log_days.hpp"
 #include "pklog/new_file.hpp"
 
@@ -39,6 +41,12 @@ std::string takeBackup(const LogFile& log, const std::optional<std::string>& dir
 int runBackup(const CommandContext& context, const std::optional<std::string>& directory) {
   const LogFile log = openedLog(context.logPath);
   context.out << takeBackup(log, directory) << "\n";
+  // The archives keep the years the log no longer holds: a backup without them would not be
+  // the whole diary. Each goes beside its log's copy, in the same directory.
+  for (const int year : archiveYears(context.logPath)) {
+    const LogFile archive = openedLog(archivePath(context.logPath, year));
+    context.out << takeBackup(archive, directory.value_or(directoryOf(log.path()))) << "\n";
+  }
   return 0;
 }
 

@@ -1,6 +1,7 @@
-// Problems are what the diary never writes: a record cut short, bytes after the four numbers,
-// data beyond the year's last day, a feel off its scale, a negative measure.
-// Beside the log: a temporary file that a killed pklog left.
+// Problems are what the diary never writes: a record cut short, bytes after the four numbers that
+// are no year stamp, a year still to come, data beyond the year's last day, a feel off its scale,
+// a negative measure. Beside the log: a temporary file that a killed pklog left, and archives
+// whose records are of another year or disagree with the log's record of their year.
 #include "pklog/log_check.hpp"
 
 #include <dirent.h>
@@ -9,6 +10,10 @@
 #include <memory>
 #include <string_view>
 
+#include "log/archive_name.hpp"
+#include "log/record_stamp.hpp"
+#include "log/record_years.hpp"
+#include "pklog/log_archives.hpp"
 #include "pklog/log_days.hpp"
 #include "pklog/new_file.hpp"
 
@@ -18,6 +23,63 @@ namespace {
 
 bool padIsZero(const RecordBytes& bytes) {
   return std::all_of(bytes.begin() + 8, bytes.end(), [](std::uint8_t b) { return b == 0; });
+}
+
+// "2026-03-15 (day 74)" in the record's own year, or "day 400".
+std::string labelIn(const CommandContext& context, DayNumber day, std::optional<int> year) {
+  return dayLabel(day, YearRule{context.rule.thisYear, context.rule.today,
+                                year ? year : context.rule.pinnedYear});
+}
+
+// Whether the record's stamp names a year to come, or a day after today in this one.
+bool isFuture(std::optional<int> stamped, DayNumber day, const CommandContext& context) {
+  if (!stamped) return false;
+  return *stamped > context.rule.thisYear ||
+         (*stamped == context.rule.thisYear && day > context.rule.today && day <= kDaysInYear);
+}
+
+// Each archive beside the log: its records must be of its year, and where the log holds that
+// year at a day too, the two must hold the same numbers.
+void checkArchives(const CommandContext& context, const LogSnapshot& log,
+                   std::vector<std::string>& problems, std::ostream& out) {
+  const LogDate began = stampsBeganOf(log.records, {context.rule.thisYear, context.rule.today});
+  for (const int year : archiveYears(context.logPath)) {
+    const std::string path = archivePath(context.logPath, year);
+    LogFile archive = openedLog(path);
+    const LogSnapshot snapshot = readLog(archive, true);
+    int written = 0;
+    if (snapshot.size % kRecordSize != 0) {
+      problems.push_back(path + ": the last record, " + std::to_string(snapshot.records.size()) +
+                         ", is cut short");
+    }
+    for (std::size_t i = 0; i < snapshot.records.size(); ++i) {
+      const auto day = static_cast<DayNumber>(i + 1);
+      const RecordBytes& bytes = snapshot.records[i];
+      const DayRecord record = decodeRecord(bytes);
+      const std::optional<int> stamped = stampedYear(bytes);
+      if (!isWritten(record) && !stamped) continue;
+      if (isWritten(record)) ++written;
+      const std::string where = path + ", record " + labelIn(context, day, year) + ": ";
+      if (!stamped) {
+        problems.push_back(where + "no year stamp");
+        continue;
+      }
+      if (*stamped != year) {
+        problems.push_back(where + "stamped " + std::to_string(*stamped) + ", not " +
+                           std::to_string(year));
+        continue;
+      }
+      if (i >= log.records.size()) continue;
+      const RecordBytes& logBytes = log.records[i];
+      if (recordYear(logBytes, day, began, context.rule.pinnedYear) == year &&
+          decodeRecord(logBytes) != record) {
+        problems.push_back(where + recordText(record) + ", but the log holds " +
+                           recordText(decodeRecord(logBytes)) + " for that day");
+      }
+    }
+    out << path << ": " << snapshot.size << " bytes, " << snapshot.records.size() << " records, "
+        << written << " written\n";
+  }
 }
 
 // The temporary files beside the log that a pklog killed before it gave them their names left
@@ -44,6 +106,8 @@ int runCheck(const CommandContext& context) {
   const LogSnapshot snapshot = readLog(log, true);
   std::vector<std::string> problems;
   int written = 0;
+  const LogDate began =
+      stampsBeganOf(snapshot.records, {context.rule.thisYear, context.rule.today});
 
   const off_t cut = snapshot.size % kRecordSize;
   constexpr off_t kLargest = off_t{kLastRecord} * kRecordSize;
@@ -56,10 +120,20 @@ int runCheck(const CommandContext& context) {
   }
   for (std::size_t i = 0; i < snapshot.records.size(); ++i) {
     const auto day = static_cast<DayNumber>(i + 1);
-    const std::string where = "record " + dayLabel(day, context.rule) + ": ";
-    const DayRecord record = decodeRecord(snapshot.records[i]);
+    const RecordBytes& bytes = snapshot.records[i];
+    const DayRecord record = decodeRecord(bytes);
+    const std::optional<int> stamped = stampedYear(bytes);
+    const std::string where =
+        "record " + labelIn(context, day, recordYear(bytes, day, began, context.rule.pinnedYear)) +
+        ": ";
     if (isWritten(record)) ++written;
-    if (!padIsZero(snapshot.records[i])) problems.push_back(where + "bytes 8 to 127 are not zero");
+    if (!stamped && !padIsZero(bytes)) {
+      problems.push_back(where + "bytes 8 to 127 are not zero and no year stamp: its year is " +
+                         "unknown");
+    }
+    if (isFuture(stamped, day, context)) {
+      problems.push_back(where + "stamped with a date after today");
+    }
     if (day > kDaysInYear && isWritten(record)) {
       problems.push_back(where + "data beyond day 365: " + recordText(record));
     }
@@ -79,6 +153,7 @@ int runCheck(const CommandContext& context) {
 
   context.out << log.path() << ": " << snapshot.size << " bytes, " << snapshot.records.size()
               << " records, " << written << " written\n";
+  checkArchives(context, snapshot, problems, context.out);
   for (const std::string& problem : problems)
     context.out << problem << "\n";
   context.out << (problems.empty() ? std::string("no problems")

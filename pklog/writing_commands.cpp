@@ -100,6 +100,7 @@ int runImport(const CommandContext& context, const ImportOptions& options) {
   std::optional<LogFile> reading;
   if (logExists(context.logPath)) reading.emplace(context.logPath, LogAccess::kRead);
   const KeptLog kept = reading ? readKeptLog(*reading, YearChoice{std::nullopt, true}) : KeptLog{};
+  const LogDate began = stampsBeganOf(kept.log.records, today);
   const auto plannedRecord = [&](const ImportRow& row) {
     const auto index = static_cast<std::size_t>(row.day - 1);
     const RecordBytes logRecord =
@@ -108,7 +109,7 @@ int runImport(const CommandContext& context, const ImportOptions& options) {
     if (const auto archive = kept.archives.find(row.year); archive != kept.archives.end()) {
       if (index < archive->second.records.size()) archived = &archive->second.records[index];
     }
-    return yearEntryOf(logRecord, archived, row.day, row.year, today, context.rule.pinnedYear);
+    return yearEntryOf(logRecord, archived, row.day, row.year, began, context.rule.pinnedYear);
   };
   int toWrite = 0;
   for (const ImportRow& row : rows)

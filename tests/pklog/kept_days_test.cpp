@@ -23,7 +23,8 @@ RecordBytes bytesOf(const std::string& text) {
 }
 
 RecordBytes stamped(int miles, int year) {
-  return bytesOf(test::stampedRecordBytes({miles, 0, 0, 0}, year));
+  // Stamps began in these logs today.
+  return bytesOf(test::stampedRecordBytes({miles, 0, 0, 0}, year, test::StampDay{2027, 10}));
 }
 
 RecordBytes unstamped(int miles) {

@@ -46,15 +46,17 @@ inline std::string logBytes(std::size_t records, const std::vector<std::pair<int
 }
 
 // `log` with the days given as pklog writes them: each stamped with `year`, or with the year
-// pklog gives a date without one (entryYearToday) when there is none.
+// pklog gives a date without one (entryYearToday) when there is none; stamps begun `began`, or
+// today.
 inline std::string withStampedDays(std::string log, const std::vector<std::pair<int, Fields>>& days,
-                                   std::optional<int> year = std::nullopt) {
+                                   std::optional<int> year = std::nullopt,
+                                   std::optional<StampDay> began = std::nullopt) {
   for (const auto& [day, f] : days) {
     const std::size_t at = static_cast<std::size_t>(day - 1) * kRecordBytes;
     if (log.size() < at + kRecordBytes) log.resize(at + kRecordBytes, '\0');
     log.replace(at, kRecordBytes,
                 stampedRecordBytes(LogFields{f.miles, f.weight, f.time, f.feel},
-                                   year.value_or(entryYearToday(day))));
+                                   year.value_or(entryYearToday(day)), began));
   }
   return log;
 }

@@ -45,11 +45,15 @@ std::string recordBytes(const LogFields& fields) {
   return record;
 }
 
-std::string stampedRecordBytes(const LogFields& fields, int year) {
+std::string stampedRecordBytes(const LogFields& fields, int year, std::optional<StampDay> began) {
+  const StampDay since = began.value_or(todayByClock());
   std::string record = fieldBytes(fields) + "PKYR";
   record += '\x01';
   record += '\0';
   appendField(record, year);
+  record.resize(88, '\0');
+  appendField(record, since.year);
+  appendField(record, since.day);
   record.resize(124, '\0');
   const auto check = static_cast<std::uint32_t>(
       crc32(0, reinterpret_cast<const Bytef*>(record.data()), static_cast<uInt>(record.size())));
@@ -81,15 +85,18 @@ std::string withDay(std::string log, int day, const LogFields& fields) {
   return withRecord(std::move(log), day, recordBytes(fields));
 }
 
-int entryYearToday(int day) {
+StampDay todayByClock() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
   constexpr int kMonthStarts[] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
   // February 29th comes out as 60, March 1st's record, as in the diary.
-  const int today = kMonthStarts[local.tm_mon] + local.tm_mday;
-  const int year = local.tm_year + 1900;
-  return day <= today ? year : year - 1;
+  return StampDay{local.tm_year + 1900, kMonthStarts[local.tm_mon] + local.tm_mday};
+}
+
+int entryYearToday(int day) {
+  const StampDay today = todayByClock();
+  return day <= today.day ? today.year : today.year - 1;
 }
 
 std::string diaryRecordBytes(int day, const LogFields& fields) {

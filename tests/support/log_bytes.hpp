@@ -32,9 +32,19 @@ void PrintTo(const LogFields& fields, std::ostream* out);
 std::string fieldBytes(const LogFields& fields);
 // A whole record: the fields, then zeros.
 std::string recordBytes(const LogFields& fields);
+// A day as the stamp names the day a log's stamps began: the year and the day's record.
+struct StampDay {
+  int year;
+  int day;
+};
+// Today by the clock, as a stamp names it (February 29th is March 1st's record, 60).
+StampDay todayByClock();
+
 // A whole record stamped with `year` as the log's file form lays the stamp out: "PKYR", version 1,
-// a zero, the year low byte first, zeros, and the CRC-32 of bytes 0 to 123 low byte first.
-std::string stampedRecordBytes(const LogFields& fields, int year);
+// a zero, the year low byte first, zeros, at 88 the year and day the log's stamps began (today
+// by the clock unless given), zeros, and the CRC-32 of bytes 0 to 123 low byte first.
+std::string stampedRecordBytes(const LogFields& fields, int year,
+                               std::optional<StampDay> began = std::nullopt);
 // The year the programs give an entry of record `day` made today, by the clock: a day up to
 // today's (on the calendar whose February has 28 days) this year's, a later one last year's.
 int entryYearToday(int day);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "log/archive_name.hpp"
 #include "log/record_format.hpp"
@@ -26,10 +27,14 @@ std::string textOf(const RecordBytes& bytes) {
   return std::string(bytes.begin(), bytes.end());
 }
 
+// The day the stamps of the tests' logs began: 20 January 2026.
+constexpr LogDate kBegan{2026, 20};
+constexpr test::StampDay kBeganDay{2026, 20};
+
 RecordBytes stamped(const DayRecord& record, int year) {
   RecordBytes bytes{};
   encodeRecord(record, bytes);
-  stampRecord(bytes, year);
+  stampRecord(bytes, year, kBegan);
   return bytes;
 }
 
@@ -37,8 +42,9 @@ TEST(RecordStamp, LaysOutMarkerVersionYearAndCheckAsDocumented) {
   for (const int year : {1, 1987, 2026, 9999}) {
     SCOPED_TRACE(year);
     const RecordBytes bytes = stamped(DayRecord{5, 160, 45, 7}, year);
-    EXPECT_EQ(textOf(bytes), test::stampedRecordBytes({5, 160, 45, 7}, year));
+    EXPECT_EQ(textOf(bytes), test::stampedRecordBytes({5, 160, 45, 7}, year, kBeganDay));
     EXPECT_EQ(stampedYear(bytes), year);
+    EXPECT_EQ(stampsBeganIn(bytes), kBegan);
     // The four numbers are untouched.
     EXPECT_EQ(decodeRecord(bytes), (DayRecord{5, 160, 45, 7}));
   }
@@ -48,8 +54,8 @@ TEST(RecordStamp, RestampingReplacesWhateverBytes8To127Held) {
   RecordBytes bytes{};
   std::fill(bytes.begin(), bytes.end(), std::uint8_t{0xAB});
   encodeRecord(DayRecord{1, 2, 3, 4}, bytes);
-  stampRecord(bytes, 2026);
-  EXPECT_EQ(textOf(bytes), test::stampedRecordBytes({1, 2, 3, 4}, 2026));
+  stampRecord(bytes, 2026, kBegan);
+  EXPECT_EQ(textOf(bytes), test::stampedRecordBytes({1, 2, 3, 4}, 2026, kBeganDay));
 }
 
 TEST(RecordStamp, OnlyAWholeMatchingStampGivesAYear) {
@@ -118,8 +124,9 @@ TEST(EntryYear, DaysUpToTodayAreThisYearsAndLaterOnesLastYears) {
   }
 }
 
-TEST(RecordYear, AStampDecidesAndARecordWithoutOneTakesTheEntryRule) {
-  const LogToday today{2027, 10};
+TEST(RecordYear, AStampDecidesAndARecordWithoutOneTakesTheEntryRuleOnTheDayStampsBegan) {
+  // Stamps began in this log on 10 January 2027.
+  const LogDate began{2027, 10};
   struct Case {
     const char* what;
     RecordBytes bytes;
@@ -138,8 +145,20 @@ TEST(RecordYear, AStampDecidesAndARecordWithoutOneTakesTheEntryRule) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(recordYear(c.bytes, c.day, today), c.year);
+    EXPECT_EQ(recordYear(c.bytes, c.day, began), c.year);
   }
+  // Pinned by --year, a record without a stamp is of that year; a stamp still decides.
+  EXPECT_EQ(recordYear(bytesOf(test::recordBytes({5, 0, 0, 0})), 11, began, 1999), 1999);
+  EXPECT_EQ(recordYear(stamped({5, 0, 0, 0}, 2027), 11, began, 1999), 2027);
+}
+
+TEST(RecordYear, StampsBeganOnTheDayTheFirstStampCarriesOrToday) {
+  const LogToday today{2028, 100};
+  std::vector<RecordBytes> records(3);
+  records[0] = bytesOf(test::recordBytes({5, 0, 0, 0}));
+  EXPECT_EQ(stampsBeganOf(records, today), today);
+  records[2] = stamped({1, 0, 0, 0}, 2027);
+  EXPECT_EQ(stampsBeganOf(records, today), kBegan);
 }
 
 TEST(PlaceEntry, AnotherYearsRecordIsArchivedOrTheEntryGoesToItsYearsArchive) {

@@ -583,12 +583,13 @@ TEST_F(TrainingLogTest, SyncsEveryWriteAndTheDirectoryOfANewLog) {
   EXPECT_EQ(callCounts[kOpen], 2);
   EXPECT_EQ(callCounts[kCreate], 1);
   EXPECT_EQ(callCounts[kSyncDirectory], 1);
-  // Each write read its record first, to see which year's values it held.
-  EXPECT_EQ(callCounts[kRead], 2);
+  // Each write read its record first, to see which year's values it held, and the second the
+  // first record too, for the day the log's stamps began.
+  EXPECT_EQ(callCounts[kRead], 3);
   // A refused day number reaches no system call.
   EXPECT_EQ(errorOf([] { TrainingLog::readDay(0); }).first, 63);
   EXPECT_EQ(errorOf([] { TrainingLog::writeDay(0, DayRecord{}); }).first, 63);
-  EXPECT_EQ(callCounts[kRead], 2);
+  EXPECT_EQ(callCounts[kRead], 3);
   EXPECT_EQ(callCounts[kWrite], 2);
 }
 

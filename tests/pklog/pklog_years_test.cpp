@@ -1,0 +1,252 @@
+// The turn of the year: the diary (run in-process, today set through the date seam) and the real
+// pklog write and read days of more than one year, and every year's values stay readable with
+// their dates; when the archive that would keep them cannot be written, nothing is written.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdio>
+#include <initializer_list>
+#include <sstream>
+#include <string_view>
+
+#include "app/data_entry.hpp"
+#include "app/run_state.hpp"
+#include "calendar/today_text.hpp"
+#include "console/key_press.hpp"
+#include "console/text_console.hpp"
+#include "log/log_sites.hpp"
+#include "log/system_calls.hpp"
+#include "tests/pklog/pklog_run.hpp"
+#include "tests/support/raised.hpp"
+#include "tests/support/temp_dir.hpp"
+
+namespace pk::test {
+namespace {
+
+LocalDate today{2026, 1, 1};
+LocalDate todayForTheDiary() {
+  return today;
+}
+
+// The diary's data entry, run in the current directory with today set to `date`: the date typed
+// (empty: today's) and the four answers. The run-time error it raised, if any.
+Raised diaryEnters(const LocalDate& date, std::string_view dateText, const Fields& f,
+                   const SystemCalls& calls = realSystemCalls()) {
+  today = date;
+  Seams seams;
+  seams.dateSource = todayForTheDiary;
+  seams.systemCalls = calls;
+  resetRunState(seams);
+  for (const std::string& answer :
+       {std::string(dateText), std::to_string(f.miles), std::to_string(f.time),
+        std::to_string(f.feel), std::to_string(f.weight)}) {
+    for (const char c : answer)
+      theConsole().keyQueue().push_back(characterKey(static_cast<std::uint8_t>(c)));
+    theConsole().keyQueue().push_back(characterKey(13));
+  }
+  const Raised raised = raisedBy(runDataEntry);
+  resetRunState();
+  return raised;
+}
+
+// Record `day` as the diary stamps it with `year`, in a log whose stamps began `began`.
+std::string stamped(int day, const Fields& f, int year, StampDay began) {
+  return withStampedDays("", {{day, f}}, year, began).substr((day - 1) * kRecordBytes);
+}
+
+// The record `day` of the file's bytes.
+std::string recordIn(const std::optional<std::string>& file, int day) {
+  if (!file || file->size() < static_cast<std::size_t>(day) * kRecordBytes) return "";
+  return file->substr((day - 1) * kRecordBytes, kRecordBytes);
+}
+
+// "YYYY-MM-DD" of record `day` (1 to 365) in a year that is not a leap year, by the calendar.
+std::string dateOf(int year, int day) {
+  using namespace std::chrono;
+  const year_month_day date{sys_days{std::chrono::year{year} / January / 1} + days{day - 1}};
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
+                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+  return text;
+}
+
+// The values the tests enter for `day` of `year`: different for every day and year.
+Fields valuesOf(int year, int day) {
+  return Fields{day % 50 + 1, day % 180 + 1, day % 10 + 1, year % 100 + 100};
+}
+
+class PklogYears : public ::testing::Test {
+ protected:
+  void TearDown() override { resetRunState(); }
+  CurrentTempDir dir_;
+};
+
+// December 31st and January 1st, then a late entry: on January 2nd, December 30th typed is last
+// year's, and goes onto last year's record of that day, not a new year's.
+TEST_F(PklogYears, TheLastAndFirstDayOfAYearAndALateEntry) {
+  const Fields jan1st2026{3, 30, 6, 150}, dec31st{5, 40, 7, 151}, jan1st2027{6, 45, 8, 152},
+      dec30th{4, 35, 5, 153};
+  ASSERT_EQ(diaryEnters({2026, 1, 1}, "", jan1st2026), (Raised{0, 0}));
+  ASSERT_EQ(diaryEnters({2026, 12, 31}, "", dec31st), (Raised{0, 0}));
+  ASSERT_EQ(diaryEnters({2027, 1, 1}, "", jan1st2027), (Raised{0, 0}));
+  ASSERT_EQ(diaryEnters({2027, 1, 2}, "12/30", dec30th), (Raised{0, 0}));
+
+  const std::optional<std::string> log = dir_.readFile("training.log");
+  const StampDay began{2026, 1};
+  EXPECT_EQ(recordIn(log, 1), stamped(1, jan1st2027, 2027, began));
+  EXPECT_EQ(recordIn(log, 364), stamped(364, dec30th, 2026, began));
+  EXPECT_EQ(recordIn(log, 365), stamped(365, dec31st, 2026, began));
+  // Only last year's January 1st had to move.
+  EXPECT_EQ(dir_.readFile("training-2026.log"),
+            withStampedDays("", {{1, jan1st2026}}, 2026, began));
+
+  const RunResult shown = runPklog(dir_.path(), {"show", "--all-years"});
+  EXPECT_EQ(shown.status, 0) << shown.err;
+  EXPECT_EQ(shown.out,
+            "date        day  miles  time  feel  weight\n"
+            "2026-01-01    1      3    30     6     150\n"
+            "2026-12-30  364      4    35     5     153\n"
+            "2026-12-31  365      5    40     7     151\n"
+            "2027-01-01    1      6    45     8     152\n");
+}
+
+// Every day of 2022 entered in the diary during 2022, then every day of 2023 during 2023: all 730
+// days read back from pklog with their values and their dates, by year and together.
+TEST_F(PklogYears, AWholeYearThenAWholeNewYearKeepEveryDay) {
+  for (const int year : {2022, 2023}) {
+    for (int day = 1; day <= 365; ++day) {
+      const std::string date = dateOf(year, day);
+      const std::string typed = date.substr(5, 2) + "/" + date.substr(8, 2);
+      ASSERT_EQ(diaryEnters({year, 12, 31}, typed, valuesOf(year, day)), (Raised{0, 0})) << date;
+    }
+  }
+  std::string all;
+  for (const int year : {2022, 2023}) {
+    std::ostringstream csv;
+    for (int day = 1; day <= 365; ++day) {
+      const Fields f = valuesOf(year, day);
+      csv << dateOf(year, day) << "," << day << "," << f.miles << "," << f.time << "," << f.feel
+          << "," << f.weight << "\n";
+    }
+    const RunResult exported = runPklog(dir_.path(), {"--year", std::to_string(year), "export"});
+    EXPECT_EQ(exported.status, 0) << exported.err;
+    EXPECT_EQ(exported.out, "date,day,miles,time,feel,weight\n" + csv.str()) << year;
+    all += csv.str();
+  }
+  const RunResult everything = runPklog(dir_.path(), {"export", "--all-years"});
+  EXPECT_EQ(everything.out, "date,day,miles,time,feel,weight\n" + all);
+  const RunResult byYear = runPklog(dir_.path(), {"summary", "--by", "year", "--all-years"});
+  EXPECT_EQ(byYear.status, 0) << byYear.err;
+  EXPECT_NE(byYear.out.find("\n2022     365"), std::string::npos) << byYear.out;
+  EXPECT_NE(byYear.out.find("\n2023     365"), std::string::npos) << byYear.out;
+  EXPECT_NE(byYear.out.find("\ntotal    730"), std::string::npos) << byYear.out;
+  const RunResult checked = runPklog(dir_.path(), {"check"});
+  EXPECT_EQ(checked.status, 0) << checked.out;
+}
+
+// A CSV of days of two years, in either order: each row lands in its own year, the later year in
+// the log, the earlier one in its archive where both name one record.
+TEST_F(PklogYears, AnImportSpanningTwoYears) {
+  const std::string rows[] = {"2025-12-30,1", "2025-12-31,2", "2026-01-01,3",
+                              "2026-01-02,4", "2025-03-15,5", "2026-03-15,6"};
+  for (const bool reversed : {false, true}) {
+    SCOPED_TRACE(reversed ? "later year first" : "earlier year first");
+    TempDir dir;
+    std::string csv = "date,miles\n";
+    for (std::size_t i = 0; i < 6; ++i)
+      csv += rows[reversed ? 5 - i : i] + "\n";
+    const RunResult imported = runPklog(dir.path(), {"import", "-"}, csv);
+    EXPECT_EQ(imported.status, 0) << imported.err;
+    EXPECT_NE(imported.out.find("6 written, 0 unchanged, 0 conflicts"), std::string::npos)
+        << imported.out;
+    EXPECT_EQ(runPklog(dir.path(), {"export", "--all-years"}).out,
+              "date,day,miles,time,feel,weight\n"
+              "2025-03-15,74,5,0,0,0\n"
+              "2025-12-30,364,1,0,0,0\n"
+              "2025-12-31,365,2,0,0,0\n"
+              "2026-01-01,1,3,0,0,0\n"
+              "2026-01-02,2,4,0,0,0\n"
+              "2026-03-15,74,6,0,0,0\n");
+    const std::optional<std::string> log = dir.readFile("training.log");
+    EXPECT_EQ(recordIn(log, 74), stamped(74, {6, 0, 0, 0}, 2026, todayByClock()));
+    EXPECT_EQ(recordIn(log, 365), stamped(365, {2, 0, 0, 0}, 2025, todayByClock()));
+    EXPECT_EQ(dir.readFile("training-2025.log"), withStampedDays("", {{74, {5, 0, 0, 0}}}, 2025));
+  }
+}
+
+// A log written before stamps: its records take the entry rule's years, keep working, and the
+// first write of another year over one of them keeps its values in the archive of that year.
+TEST_F(PklogYears, ALogFromBeforeStamps) {
+  dir_.writeFile("training.log", logBytes(300, {{10, {3, 30, 6, 150}}, {300, {9, 80, 7, 149}}}));
+  // Today, January 20th 2027: day 10 is this year's, day 300 last year's.
+  ASSERT_EQ(diaryEnters({2027, 1, 20}, "10/27", {8, 70, 6, 148}), (Raised{0, 0}));  // day 300
+  ASSERT_EQ(diaryEnters({2028, 1, 20}, "1/10", {4, 35, 5, 147}), (Raised{0, 0}));
+  // Stamps began with the first entry, on January 20th 2027: the records from before them are
+  // dated from that day, however much later the next entry comes.
+  const StampDay began{2027, 20};
+  EXPECT_EQ(recordIn(dir_.readFile("training.log"), 300),
+            stamped(300, {8, 70, 6, 148}, 2026, began));
+  EXPECT_EQ(recordIn(dir_.readFile("training.log"), 10), stamped(10, {4, 35, 5, 147}, 2028, began));
+  // The diary's correction of 2026's day 300 stayed in the log; 2027's day 10, written before
+  // stamps, went to 2027's archive when 2028's came.
+  EXPECT_FALSE(dir_.readFile("training-2026.log"));
+  EXPECT_EQ(dir_.readFile("training-2027.log"),
+            withStampedDays("", {{10, {3, 30, 6, 150}}}, 2027, began));
+}
+
+// A log whose day 74 holds 2025's values, the year's archive refused: by a full disk, or by a
+// directory that may not be written. The diary and pklog both write nothing, and say so.
+TEST_F(PklogYears, AnArchiveThatCannotBeWrittenLeavesTheLogUnchanged) {
+  const std::string log = withStampedDays("", {{74, {3, 30, 6, 150}}}, 2025);
+  dir_.writeFile("training.log", log);
+
+  static int archiveFd = -1;
+  static int failure = 0;
+  SystemCalls calls = realSystemCalls();
+  calls.openat = [](int directory, const char* path, int flags, mode_t mode) {
+    const bool archive = std::string_view(path).find("training-2025") != std::string_view::npos;
+    if (archive && (flags & O_CREAT) != 0 && failure == EACCES) {
+      errno = EACCES;
+      return -1;
+    }
+    const int fd = ::openat(directory, path, flags, mode);
+    if (archive) archiveFd = fd;
+    return fd;
+  };
+  calls.pwrite = [](int fd, const void* buffer, size_t size, off_t offset) -> ssize_t {
+    if (fd == archiveFd && failure == ENOSPC) {
+      errno = ENOSPC;
+      return -1;
+    }
+    return ::pwrite(fd, buffer, size, offset);
+  };
+  const std::pair<int, Raised> cases[] = {{ENOSPC, {61, site::kLogArchive}},
+                                          {EACCES, {75, site::kLogArchive}}};
+  for (const auto& [errnoValue, raised] : cases) {
+    SCOPED_TRACE(errnoValue);
+    ::remove(dir_.file("training-2025.log").c_str());
+    failure = errnoValue;
+    EXPECT_EQ(diaryEnters({2026, 12, 24}, "3/15", {5, 40, 7, 160}, calls), raised);
+    EXPECT_EQ(dir_.readFile("training.log"), log);
+  }
+
+  // pklog in a directory it may not write (as nobody when the tests run as root).
+  ::remove(dir_.file("training-2025.log").c_str());
+  ASSERT_EQ(chmod(dir_.file("training.log").c_str(), 0666), 0);
+  ASSERT_EQ(chmod(dir_.path().c_str(), 0555), 0);
+  RunOptions options{dir_.path(), std::nullopt, {}, std::nullopt};
+  if (geteuid() == 0) options.user = 65534;
+  const RunResult added = runProgram(PKLOG_BINARY, {"add", "2026-03-15", "--miles", "5"}, options);
+  ASSERT_EQ(chmod(dir_.path().c_str(), 0755), 0);
+  EXPECT_EQ(added.status, 1);
+  EXPECT_EQ(added.err,
+            "pklog: training-2025.log: Permission denied (the archive of 2025's values: nothing "
+            "was written to training.log)\n");
+  EXPECT_EQ(dir_.readFile("training.log"), log);
+  EXPECT_FALSE(dir_.readFile("training-2025.log"));
+}
+
+}  // namespace
+}  // namespace pk::test
