@@ -36,6 +36,28 @@ TEST(PklogAdd, ChangesOnlyTheMeasuresGiven) {
   EXPECT_EQ(dir.readFile("training-1999.log"), withStampedDays("", {{74, {0, 0, 7, 0}}}, 1999));
 }
 
+// February 29th shares March 1st's record, as in the diary: add says so, and still sets it.
+TEST(PklogAdd, February29thIsNotedAsMarch1stsRecord) {
+  TempDir dir;
+  const std::string note =
+      "pklog: note: February 29th shares its record with March 1st, as in the diary: this sets "
+      "March 1st's values too\n";
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"add", "2024-02-29", "--miles", "3"}, note},
+      {{"--year", "2024", "add", "2/29", "--miles", "3"}, note},
+      {{"add", "2024-03-01", "--miles", "3"}, ""},
+      {{"add", "2/28", "--miles", "3"}, ""},
+  };
+  for (const auto& [args, err] : cases) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    const RunResult result = runPklog(dir.path(), args);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, err);
+  }
+  EXPECT_EQ(recordOf(*dir.readFile("training.log"), 60),
+            withStampedDays("", {{60, {3, 0, 0, 0}}}, 2024).substr(59 * kRecordBytes));
+}
+
 TEST(PklogAdd, BadValuesChangeNothing) {
   TempDir dir;
   const std::vector<std::string> cases[] = {

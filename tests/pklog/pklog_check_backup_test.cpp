@@ -46,6 +46,34 @@ TEST(PklogCheck, AGoodLogHasNoProblems) {
   EXPECT_EQ(result.out, "training.log: 46720 bytes, 365 records, 2 written\nno problems\n");
 }
 
+// In the log, a day of a year to come; beside it, an archive whose record disagrees with the log's
+// record of the same year, and one whose record is stamped with another year than its own.
+TEST(PklogCheck, NamesFutureYearsAndArchivesThatDisagreeWithTheLog) {
+  TempDir dir;
+  const int year = todayByClock().year;
+  const std::string last = std::to_string(year - 1);
+  const std::string before = std::to_string(year - 2);
+  std::string log = withStampedDays("", {{5, {1, 2, 3, 4}}}, year - 1);
+  log = withStampedDays(log, {{6, {2, 2, 3, 4}}}, year + 1);
+  dir.writeFile("training.log", log);
+  dir.writeFile("training-" + last + ".log", withStampedDays("", {{5, {9, 2, 3, 4}}}, year - 1));
+  dir.writeFile("training-" + before + ".log", withStampedDays("", {{7, {1, 1, 1, 1}}}, year - 3));
+  const RunResult result = runPklog(dir.path(), {"check"});
+  EXPECT_EQ(result.status, 1) << result.out;
+  for (const std::string& problem :
+       {"record " + std::to_string(year + 1) + "-01-06 (day 6): stamped with a date after today",
+        "training-" + last + ".log, record " + last +
+            "-01-05 (day 5): miles 9, time 2, feel 3, weight 4, but the log holds miles 1, time 2, "
+            "feel 3, weight 4 for that day",
+        "training-" + before + ".log, record " + before + "-01-07 (day 7): stamped " +
+            std::to_string(year - 3) + ", not " + before,
+        std::string("3 problems")}) {
+    EXPECT_NE(result.out.find("\n" + problem + "\n"), std::string::npos) << problem << "\n"
+                                                                         << result.out;
+  }
+  EXPECT_EQ(dir.readFile("training.log"), log);
+}
+
 std::vector<std::filesystem::path> backupsIn(const std::string& directory) {
   std::vector<std::filesystem::path> found;
   for (const auto& entry : std::filesystem::directory_iterator(directory)) {
@@ -87,6 +115,19 @@ TEST(PklogBackup, CopiesTheLogByteForByteAndNeverReplaces) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(elsewhere.path()),
                           std::filesystem::directory_iterator{}),
             1);  // no temporary file left behind
+
+  // The archives of other years are copied with the log, beside its copy.
+  const std::string archive = withStampedDays("", {{3, {5, 6, 7, 8}}}, 2024);
+  dir.writeFile("training-2024.log", archive);
+  TempDir withArchives;
+  const RunResult both = runPklog(dir.path(), {"backup", "-d", withArchives.path()});
+  EXPECT_EQ(both.status, 0) << both.err;
+  const auto copies = backupsIn(withArchives.path());
+  ASSERT_EQ(copies.size(), 2u);
+  EXPECT_EQ(copies[0].filename().string().rfind("training-2024-", 0), 0u) << copies[0];
+  EXPECT_EQ(withArchives.readFile(copies[0].filename().string()), archive);
+  EXPECT_EQ(withArchives.readFile(copies[1].filename().string()), log);
+  EXPECT_EQ(both.out, copies[1].string() + "\n" + copies[0].string() + "\n");
 
   const RunResult missing = runPklog(dir.path(), {"backup", "-d", dir.file("none")});
   EXPECT_EQ(missing.status, 1);

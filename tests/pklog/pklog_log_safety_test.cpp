@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -86,6 +87,47 @@ TEST(PklogTwoWriters, TheDiaryWaitsForTheDayPklogIsWriting) {
   ASSERT_TRUE(diary.waitFor(menuPrompt(22), kDefaultTimeout, "the menu after the entry"));
   quitCleanly(diary);
   EXPECT_EQ(dir.readFile("training.log"), withStampedDays("", {{74, {7, 50, 8, 165}}}));
+}
+
+// The same day of two years at once: pklog changes last year's values of today's record, holding
+// the day's lock between its read and its write, when the diary stores today's entry. The diary
+// waits, then keeps last year's day, with pklog's change, in last year's archive before the
+// record takes this year's.
+TEST(PklogTwoWriters, TheSameDayOfTwoYearsKeepsBothWriters) {
+  TempDir dir;
+  const StampDay today = todayByClock();
+  const int lastYear = today.year - 1;
+  dir.writeFile("training.log", withStampedDays("", {{today.day, {3, 30, 6, 150}}}, lastYear));
+  // Last year's date of today's record, by the diary's calendar (February always has 28 days).
+  constexpr int kMonthStarts[] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365};
+  int month = 1;
+  while (kMonthStarts[month] < today.day)
+    ++month;
+  char date[40];
+  std::snprintf(date, sizeof date, "%04d-%02d-%02d", lastYear, month,
+                today.day - kMonthStarts[month - 1]);
+  const Started pklog =
+      startProgram(PKLOG_BINARY, {"add", date, "--weight", "155"}, heldAt(dir.path(), "write"));
+  ASSERT_TRUE(stopped(pklog));
+  PtySession diary(inDirectory(dir));
+  ASSERT_TRUE(diary.waitFor(fullMenu()));
+  ASSERT_TRUE(answerDialogue(diary, "E", {"", "7", "50", "8", "165"}));
+  const std::string log = dir.file("training.log");
+  ASSERT_TRUE(diary.waitFor([&](const PtySession&) { return someoneWaitsToLock(log); },
+                            kDefaultTimeout, "the diary waiting for the day's lock"));
+
+  kill(pklog.pid, SIGCONT);
+  const RunResult result = finishProgram(pklog, std::nullopt);
+  EXPECT_EQ(result.status, 0) << result.err;
+  ASSERT_TRUE(diary.waitFor(menuPrompt(22), kDefaultTimeout, "the menu after the entry"));
+  quitCleanly(diary);
+  EXPECT_EQ(dir.readFile("training.log"),
+            withStampedDays("", {{today.day, {7, 50, 8, 165}}}, today.year));
+  EXPECT_EQ(dir.readFile("training-" + std::to_string(lastYear) + ".log"),
+            withStampedDays("", {{today.day, {3, 30, 6, 155}}}, lastYear));
+  const RunResult shown = runPklog(dir.path(), {"show", "--all-years"});
+  EXPECT_NE(shown.out.find(std::string(date) + "  "), std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("      7    50     8     165\n"), std::string::npos) << shown.out;
 }
 
 std::string importOfDays(int first, int last) {
