@@ -12,10 +12,16 @@ void resetRunState(const Seams& seams) {
   TrainingLog::close();
   setSystemCalls(seams.systemCalls);
   setDateSource(seams.dateSource);
-  theConsole() = TextConsole{};
+  // The first run finds the console and the tables as they were made: only a later one (a test's,
+  // a fuzzer's) has anything to reset, which at the program's start-up would only cost it.
+  static bool firstRun = true;
+  if (!firstRun) {
+    theConsole() = TextConsole{};
+    measureHistory = MeasureHistory{};
+  }
+  firstRun = false;
   theConsole().io = seams.console;
   stopRequest.store(false);
-  measureHistory = MeasureHistory{};
 }
 
 }  // namespace pk

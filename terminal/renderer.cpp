@@ -4,6 +4,7 @@
 #include "terminal/renderer.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 namespace pk {
 
@@ -22,28 +23,63 @@ struct Clearing {
   Cell blank;
 };
 
-Clearing clearingFor(const Screen& target) {
-  int counts[8] = {};
-  int firstGlyph[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
-  for (int i = 0; i < kRows * kColumns; ++i) {
-    const Cell& cell = target[static_cast<std::size_t>(i)];
-    if (isBlankGlyph(cell.character)) {
-      ++counts[cell.background];
-    } else if (firstGlyph[cell.background] < 0) {
-      firstGlyph[cell.background] = i;
-    }
-  }
-  const auto background = static_cast<std::uint8_t>(std::max_element(counts, counts + 8) - counts);
-  Cell blank{' ', 7, background, false};
-  for (const Cell& cell : target) {
-    if (isBlankGlyph(cell.character) && cell.background == background) {
-      blank = cell;
-      break;
-    }
-  }
-  if (firstGlyph[background] < 0) return {Cell{' ', 7, background, false}, blank};
-  const Cell& glyph = target[static_cast<std::size_t>(firstGlyph[background])];
+Clearing clearingWith(const Screen& target, std::uint8_t background, int firstGlyph,
+                      int firstBlank) {
+  const Cell blank = firstBlank >= 0 ? target[static_cast<std::size_t>(firstBlank)]
+                                     : Cell{' ', 7, background, false};
+  if (firstGlyph < 0) return {Cell{' ', 7, background, false}, blank};
+  const Cell& glyph = target[static_cast<std::size_t>(firstGlyph)];
   return {Cell{'x', glyph.foreground, background, glyph.blink}, blank};
+}
+
+Clearing clearingFor(const Screen& target) {
+  // The common case first: one background throughout, whose first glyph and first blank are
+  // found on the way.
+  const std::uint8_t first = target[0].background;
+  // The backgrounds compared two cells at a time, as the bytes of each pair.
+  Cell masks[2] = {Cell{0, 0, 0xff}, Cell{0, 0, 0xff}};
+  Cell wanted[2] = {Cell{0, 0, first}, Cell{0, 0, first}};
+  std::uint64_t mask;
+  std::uint64_t backgrounds;
+  std::memcpy(&mask, masks, sizeof mask);
+  std::memcpy(&backgrounds, wanted, sizeof backgrounds);
+  bool uniform = true;
+  for (std::size_t i = 0; i < target.size() && uniform; i += 2) {
+    std::uint64_t pair;
+    std::memcpy(&pair, &target[i], sizeof pair);
+    uniform = (pair & mask) == backgrounds;
+  }
+  int firstGlyph = -1;
+  int firstBlank = -1;
+  for (int i = 0; i < kRows * kColumns && uniform && (firstGlyph < 0 || firstBlank < 0); ++i) {
+    if (isBlankGlyph(target[static_cast<std::size_t>(i)].character)) {
+      if (firstBlank < 0) firstBlank = i;
+    } else if (firstGlyph < 0) {
+      firstGlyph = i;
+    }
+  }
+  if (!uniform) {
+    // Several backgrounds: the one most blanks have.
+    int counts[8] = {};
+    for (const Cell& cell : target) {
+      if (isBlankGlyph(cell.character)) ++counts[cell.background & 7];
+    }
+    const auto background =
+        static_cast<std::uint8_t>(std::max_element(counts, counts + 8) - counts);
+    firstGlyph = -1;
+    firstBlank = -1;
+    for (int k = 0; k < kRows * kColumns && (firstGlyph < 0 || firstBlank < 0); ++k) {
+      const Cell& cell = target[static_cast<std::size_t>(k)];
+      if (cell.background != background) continue;
+      if (isBlankGlyph(cell.character)) {
+        if (firstBlank < 0) firstBlank = k;
+      } else if (firstGlyph < 0) {
+        firstGlyph = k;
+      }
+    }
+    return clearingWith(target, background, firstGlyph, firstBlank);
+  }
+  return clearingWith(target, first, firstGlyph, firstBlank);
 }
 
 // After a clear every glyph must be sent, and without background erase every blank too;
@@ -162,7 +198,7 @@ void Renderer::render(const TextConsole& model, int scrolls, std::string& out) {
     }
     const Clearing clearing = clearingFor(target);
     view_.clearAll(clearing.pen, clearing.blank, out);
-    view_.diff(target, out);
+    view_.paint(target, out);
   } else {
     // Scrolling first, by line feeds or by scroll-up: each is weighed with the rest of its frame.
     bool scrollTried = false;
@@ -196,7 +232,7 @@ void Renderer::render(const TextConsole& model, int scrolls, std::string& out) {
       otherBytes_.clear();
       const Clearing clearing = clearingFor(target);
       candidate_.clearAll(clearing.pen, clearing.blank, otherBytes_);
-      candidate_.diff(target, otherBytes_);
+      candidate_.paint(target, otherBytes_);
       if (otherBytes_.size() < plainBytes_.size()) {
         view_ = candidate_;
         plainBytes_.swap(otherBytes_);

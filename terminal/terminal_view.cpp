@@ -3,6 +3,7 @@
 #include "terminal/terminal_view.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "terminal/cp437.hpp"
@@ -26,8 +27,15 @@ bool sameBytes(const Cell& a, const Cell& b) {
   return std::memcmp(&a, &b, sizeof(Cell)) == 0;
 }
 
+// A cell's glyph and background bytes: a blank differing from another only in its foreground or
+// blink (the commonest other case, as colours change between clears) looks the same.
+constexpr std::uint32_t kGlyphAndBackground = std::bit_cast<std::uint32_t>(Cell{0xff, 0, 0xff});
+
 bool looksSame(const Cell& a, const Cell& b) {
-  if (sameBytes(a, b)) return true;
+  const auto x = std::bit_cast<std::uint32_t>(a);
+  const auto y = std::bit_cast<std::uint32_t>(b);
+  if (x == y) return true;
+  if (((x ^ y) & kGlyphAndBackground) == 0) return isBlankGlyph(a.character);
   const bool blankA = isBlankGlyph(a.character);
   if (blankA != isBlankGlyph(b.character)) return false;
   return blankA && a.background == b.background;
@@ -384,11 +392,14 @@ int TerminalView::diffCells(const Cell* shown, const Cell* want, const Screen& t
                             int from, bool stopAtBlankTail, std::string& out, std::size_t limit) {
   int blankTail = 0;  // found when first needed
   for (int c = from; c <= kColumns; ++c) {
-    // Two cells at a time over what has not changed at all.
-    while (c < kColumns && std::memcmp(shown + c - 1, want + c - 1, 2 * sizeof(Cell)) == 0)
-      c += 2;
+    for (;;) {
+      // Two cells at a time over what has not changed at all, then one that may look the same.
+      while (c < kColumns && std::memcmp(shown + c - 1, want + c - 1, 2 * sizeof(Cell)) == 0)
+        c += 2;
+      if (c > kColumns || !looksSame(shown[c - 1], want[c - 1])) break;
+      ++c;
+    }
     if (c > kColumns) break;
-    if (looksSame(shown[c - 1], want[c - 1])) continue;
     if (stopAtBlankTail && isBlankGlyph(want[c - 1].character)) {
       if (blankTail == 0) blankTail = blankTailStart(want, c);
       if (c >= blankTail) return c;
@@ -402,7 +413,7 @@ int TerminalView::diffCells(const Cell* shown, const Cell* want, const Screen& t
 
 void TerminalView::diffRow(const Screen& target, int r, std::string& out) {
   const Cell* want = &target[(r - 1) * kColumns];
-  Cell* shown = &cells_[(r - 1) * kColumns];
+  Cell* shown = cells() + (r - 1) * kColumns;
   if (std::memcmp(shown, want, sizeof(Cell) * kColumns) == 0) return;
   // Erasing the tail is a choice only where erases paint the pen's background.
   const int tail = diffCells(shown, want, target, r, 1, backgroundErase_, out);
@@ -450,7 +461,37 @@ void TerminalView::clearAll(const Cell& pen, const Cell& blank, std::string& out
                           ? blank
                           : Cell{' ', head_.foreground,
                                  backgroundErase_ ? pen.background : kTerminalBackground, false};
-  std::fill(cells_.begin(), cells_.end(), erased);
+  std::fill(cells(), cells() + kRows * kColumns, erased);
+}
+
+void TerminalView::paint(const Screen& target, std::string& out) {
+  const Cell erased = cells()[0];
+  Cell twice[2] = {erased, erased};
+  std::uint64_t erasedPair;
+  std::memcpy(&erasedPair, twice, sizeof erasedPair);
+  for (int r = 1; r <= shownRows_; ++r) {
+    const Cell* want = &target[(r - 1) * kColumns];
+    for (int c = 1; c <= kColumns; ++c) {
+      // Two cells at a time over the erased ones.
+      for (std::uint64_t pair; c < kColumns; c += 2) {
+        std::memcpy(&pair, want + c - 1, sizeof pair);
+        if (pair != erasedPair) break;
+      }
+      if (c > kColumns) break;
+      const Cell& cell = want[c - 1];
+      if (looksSame(cell, erased)) continue;
+      if (head_.row != r || head_.column != c) moveOver(target, r, c, out);
+      // Blanks in another background to the row's end: erased in one go where that is shorter.
+      if (backgroundErase_ && isBlankGlyph(cell.character) && kColumns - c >= 3 &&
+          blankTailStart(want, c) == c) {
+        penFor(cell, out);
+        out += "\x1b[K";
+        break;
+      }
+      put(c, cell, out);
+    }
+  }
+  std::memcpy(cells(), target.data(), sizeof(Screen));
 }
 
 bool TerminalView::showsNoGlyph() const {
@@ -461,7 +502,7 @@ bool TerminalView::showsNoGlyph() const {
 }
 
 bool TerminalView::rowShowsNoGlyph(int r) const {
-  const Cell* row = &cells_[(r - 1) * kColumns];
+  const Cell* row = cells() + (r - 1) * kColumns;
   return std::all_of(row, row + kColumns,
                      [](const Cell& cell) { return isBlankGlyph(cell.character); });
 }
@@ -489,7 +530,7 @@ void TerminalView::scroll(int count, std::uint8_t background, bool lineFeeds, st
   } else {
     appendCsi(out, count, 'S');
   }
-  auto first = cells_.begin();
+  Cell* first = cells();
   std::copy(first + count * kColumns, first + kScrollRows * kColumns, first);
   std::fill(first + (kScrollRows - count) * kColumns, first + kScrollRows * kColumns,
             Cell{' ', head_.foreground, background, false});

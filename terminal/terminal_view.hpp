@@ -4,8 +4,10 @@
 // show the terminal's own background, which no cell of the model has: they are painted again.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -82,6 +84,9 @@ class TerminalView {
   // on that background looks alike, so the view records the erased cells as that one, and the
   // frame's blanks then pass as unchanged with a plain compare.
   void clearAll(const Cell& pen, const Cell& blank, std::string& out);
+  // Right after clearAll: the cells of `target` that do not look like the erased ones, row by row,
+  // with no diff against what is shown, which is that one cell everywhere.
+  void paint(const Screen& target, std::string& out);
   // Rows 1 to 24 up by `rows` (1 to 23), the rows scrolled in blank in `background`: with line
   // feeds on the region's bottom row (the cursor ends there) or with scroll-up (it stays).
   void scroll(int rows, std::uint8_t background, bool lineFeeds, std::string& out);
@@ -126,7 +131,11 @@ class TerminalView {
     Scratch& operator=(const Scratch&) { return *this; }
   };
 
-  Screen cells_{};
+  // The cells as raw storage: every one is written (clearAll) before any is read, so none is set
+  // up when a view is made, and a view's pages are touched only once it is used.
+  Cell* cells() { return std::launder(reinterpret_cast<Cell*>(cellBytes_)); }
+  const Cell* cells() const { return std::launder(reinterpret_cast<const Cell*>(cellBytes_)); }
+  alignas(Cell) std::byte cellBytes_[sizeof(Screen)];
   Head head_;
   bool lineFeedReturns_ = false;
   int shownRows_ = kRows;
