@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "app/out_of_memory.hpp"
@@ -51,6 +52,9 @@ int answerArguments(int argc, char** argv) {
   return 2;
 }
 
+// In static storage, not on the stack: its renderer's views are large, and pages of them that a
+// run never uses are then never touched.
+std::optional<pk::Terminal> theTerminal;
 const pk::Terminal* runningTerminal = nullptr;
 
 // Called when an allocation fails, instead of throwing: the terminal back as it was, the report of
@@ -72,13 +76,14 @@ int main(int argc, char** argv) {
   pk::ProgramResult result;
   int outputFailure = 0;
   {
-    pk::Terminal terminal(STDIN_FILENO, STDOUT_FILENO);
+    pk::Terminal& terminal = theTerminal.emplace(STDIN_FILENO, STDOUT_FILENO);
     runningTerminal = &terminal;
     if (!terminal.start()) {
       // The terminal was not taken: there is nothing to put back.
       const std::string line = "pacekeeper: " + terminal.startFailure() + "\n";
       [[maybe_unused]] const ssize_t ignored = write(STDERR_FILENO, line.data(), line.size());
       runningTerminal = nullptr;
+      theTerminal.reset();
       return 1;
     }
     pk::Seams seams;
@@ -86,6 +91,8 @@ int main(int argc, char** argv) {
     result = pk::runProgram(seams, STDERR_FILENO);
     outputFailure = terminal.outputFailure();
     runningTerminal = nullptr;
+    // Everything put back before the report and the signal below.
+    theTerminal.reset();
   }
   // A program that cannot show its screen must not end as if all went well.
   if (outputFailure != 0) {

@@ -43,20 +43,28 @@ Clearing clearingFor(const Screen& target) {
   std::uint64_t backgrounds;
   std::memcpy(&mask, masks, sizeof mask);
   std::memcpy(&backgrounds, wanted, sizeof backgrounds);
+  // Plain blanks, by far the commonest cells, are passed over two at a time in the search for
+  // the first glyph.
+  Cell spaces[2] = {Cell{' ', 0, 0}, Cell{' ', 0, 0}};
+  Cell glyphBytes[2] = {Cell{0xff, 0, 0}, Cell{0xff, 0, 0}};
+  std::uint64_t twoSpaces;
+  std::uint64_t glyphMask;
+  std::memcpy(&twoSpaces, spaces, sizeof twoSpaces);
+  std::memcpy(&glyphMask, glyphBytes, sizeof glyphMask);
   bool uniform = true;
+  int firstGlyph = -1;
   for (std::size_t i = 0; i < target.size() && uniform; i += 2) {
     std::uint64_t pair;
     std::memcpy(&pair, &target[i], sizeof pair);
     uniform = (pair & mask) == backgrounds;
-  }
-  int firstGlyph = -1;
-  int firstBlank = -1;
-  for (int i = 0; i < kRows * kColumns && uniform && (firstGlyph < 0 || firstBlank < 0); ++i) {
-    if (isBlankGlyph(target[static_cast<std::size_t>(i)].character)) {
-      if (firstBlank < 0) firstBlank = i;
-    } else if (firstGlyph < 0) {
-      firstGlyph = i;
+    if (firstGlyph >= 0 || (pair & glyphMask) == twoSpaces) continue;
+    for (std::size_t k = i; k < i + 2 && firstGlyph < 0; ++k) {
+      if (!isBlankGlyph(target[k].character)) firstGlyph = static_cast<int>(k);
     }
+  }
+  int firstBlank = -1;
+  for (int i = 0; i < kRows * kColumns && uniform && firstBlank < 0; ++i) {
+    if (isBlankGlyph(target[static_cast<std::size_t>(i)].character)) firstBlank = i;
   }
   if (!uniform) {
     // Several backgrounds: the one most blanks have.
@@ -87,6 +95,25 @@ Clearing clearingFor(const Screen& target) {
 bool glyphsReach(const Screen& target, const GlyphTable& glyphs, bool backgroundErase,
                  std::size_t limit) {
   std::size_t bytes = 3;  // the shortest erase
+  if (backgroundErase) {
+    // Then blanks cost nothing: plain ones are passed over two at a time.
+    Cell spaces[2] = {Cell{' ', 0, 0}, Cell{' ', 0, 0}};
+    Cell glyphBytes[2] = {Cell{0xff, 0, 0}, Cell{0xff, 0, 0}};
+    std::uint64_t twoSpaces;
+    std::uint64_t glyphMask;
+    std::memcpy(&twoSpaces, spaces, sizeof twoSpaces);
+    std::memcpy(&glyphMask, glyphBytes, sizeof glyphMask);
+    for (std::size_t i = 0; i < target.size(); i += 2) {
+      std::uint64_t pair;
+      std::memcpy(&pair, &target[i], sizeof pair);
+      if ((pair & glyphMask) == twoSpaces) continue;
+      for (std::size_t k = i; k < i + 2; ++k) {
+        if (!isBlankGlyph(target[k].character)) bytes += glyphs[target[k].character].size;
+      }
+      if (bytes >= limit) return true;
+    }
+    return false;
+  }
   for (const Cell& cell : target) {
     if (!isBlankGlyph(cell.character)) {
       bytes += glyphs[cell.character].size;

@@ -31,6 +31,26 @@ bool sameBytes(const Cell& a, const Cell& b) {
 // blink (the commonest other case, as colours change between clears) looks the same.
 constexpr std::uint32_t kGlyphAndBackground = std::bit_cast<std::uint32_t>(Cell{0xff, 0, 0xff});
 
+// The same for two neighbouring cells at once, as one word each: equal, or both plain blanks (the
+// commonest blank) on the same backgrounds.
+constexpr std::uint64_t kGlyphsAndBackgrounds =
+    std::uint64_t{kGlyphAndBackground} << 32 | kGlyphAndBackground;
+constexpr std::uint64_t kGlyphs = 0x000000ff000000ffu & kGlyphsAndBackgrounds;
+constexpr std::uint64_t kTwoSpaces = (std::uint64_t{' '} << 32 | ' ') & kGlyphs;
+static_assert(std::bit_cast<std::uint32_t>(Cell{' ', 0, 0}) == ' ', "the glyph is the low byte");
+
+std::uint64_t twoCells(const Cell* first) {
+  std::uint64_t word;
+  std::memcpy(&word, first, sizeof word);
+  return word;
+}
+
+bool twoLookSame(const Cell* a, const Cell* b) {
+  const std::uint64_t x = twoCells(a);
+  const std::uint64_t y = twoCells(b);
+  return x == y || (((x ^ y) & kGlyphsAndBackgrounds) == 0 && (x & kGlyphs) == kTwoSpaces);
+}
+
 bool looksSame(const Cell& a, const Cell& b) {
   const auto x = std::bit_cast<std::uint32_t>(a);
   const auto y = std::bit_cast<std::uint32_t>(b);
@@ -394,7 +414,7 @@ int TerminalView::diffCells(const Cell* shown, const Cell* want, const Screen& t
   for (int c = from; c <= kColumns; ++c) {
     for (;;) {
       // Two cells at a time over what has not changed at all, then one that may look the same.
-      while (c < kColumns && std::memcmp(shown + c - 1, want + c - 1, 2 * sizeof(Cell)) == 0)
+      while (c < kColumns && twoLookSame(shown + c - 1, want + c - 1))
         c += 2;
       if (c > kColumns || !looksSame(shown[c - 1], want[c - 1])) break;
       ++c;
@@ -503,7 +523,12 @@ bool TerminalView::showsNoGlyph() const {
 
 bool TerminalView::rowShowsNoGlyph(int r) const {
   const Cell* row = cells() + (r - 1) * kColumns;
-  return std::all_of(row, row + kColumns,
+  // Plain blanks two at a time; the rest cell by cell.
+  int c = 0;
+  while (c < kColumns && (twoCells(row + c) & kGlyphs) == kTwoSpaces)
+    c += 2;
+  row += c;
+  return std::all_of(row, row + (kColumns - c),
                      [](const Cell& cell) { return isBlankGlyph(cell.character); });
 }
 
