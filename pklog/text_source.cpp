@@ -23,6 +23,27 @@ std::size_t StringSource::read(char* buffer, std::size_t size) {
   return n;
 }
 
+std::string_view LookaheadSource::ahead(std::size_t size) {
+  while (ahead_.size() < size && !ended_) {
+    const std::size_t had = ahead_.size();
+    ahead_.resize(size);
+    const std::size_t n = source_.read(ahead_.data() + had, size - had);
+    ahead_.resize(had + n);
+    ended_ = n == 0;
+  }
+  return std::string_view(ahead_).substr(0, size);
+}
+
+std::size_t LookaheadSource::read(char* buffer, std::size_t size) {
+  if (given_ < ahead_.size()) {
+    const std::size_t n = std::min(size, ahead_.size() - given_);
+    std::memcpy(buffer, ahead_.data() + given_, n);
+    given_ += n;
+    return n;
+  }
+  return source_.read(buffer, size);
+}
+
 InputFile::InputFile(const std::string& path, std::string name, std::size_t limit)
     : fd_(path == "-" ? STDIN_FILENO : retryInterrupted([&] {
         return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

@@ -25,6 +25,22 @@ class StringSource final : public TextSource {
   std::string_view text_;
 };
 
+// Another source with its first bytes read ahead, for a look at them before it is read from the
+// start: what a format and a separator are told from.
+class LookaheadSource final : public TextSource {
+ public:
+  explicit LookaheadSource(TextSource& source) : source_(source) {}
+  // Up to `size` of the first bytes (fewer only when the text is shorter).
+  std::string_view ahead(std::size_t size);
+  std::size_t read(char* buffer, std::size_t size) override;
+
+ private:
+  TextSource& source_;
+  std::string ahead_;
+  std::size_t given_ = 0;  // of `ahead_`, already read
+  bool ended_ = false;
+};
+
 // A file, or standard input for "-". A directory, a failing read or more than `limit` bytes is a
 // PklogError naming the input by `name`.
 class InputFile final : public TextSource {
