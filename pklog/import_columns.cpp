@@ -78,7 +78,7 @@ void RowTable::add(const RowFields& fields) {
     return text;
   };
 
-  ImportRow row{fields.line, 0, {}, {}, {}, {}};
+  ImportRow row{fields.line, 0, {}, {}, {}, {}, 0};
   if (const std::string_view date = field(kDate); !date.empty()) {
     std::string why;
     const std::optional<DateInput> input = readDate(date, rule_, why);

@@ -34,18 +34,26 @@ InputFormat formatOf(std::string_view start) {
   return InputFormat::kCsv;
 }
 
+// Whether the line, split at the separator, has a field that names the date column.
+bool namesDate(std::string_view line, char separator) {
+  StringSource source(line);
+  CsvReader reader(source, separator, 16);
+  try {
+    CsvField field{};
+    while (reader.next(field, true)) {
+      if (!field.cut && columnNamed(field.text) == kDate) return true;
+      if (field.last) break;
+    }
+  } catch (const CsvError&) {
+  }
+  return false;
+}
+
 // The separator whose fields of the header line name a date; else the one the line has most of.
 char separatorOf(std::string_view start) {
   const std::string_view line = start.substr(0, start.find_first_of("\r\n"));
-  for (const char separator : kSeparators) {
-    try {
-      const std::vector<CsvRecord> header = readCsv(line, separator);
-      if (header.empty()) continue;
-      for (const std::string& name : header.front().fields)
-        if (columnNamed(name) == kDate) return separator;
-    } catch (const CsvError&) {
-    }
-  }
+  for (const char separator : kSeparators)
+    if (namesDate(line, separator)) return separator;
   char most = ',';
   std::size_t count = 0;
   for (const char separator : kSeparators) {
@@ -142,7 +150,7 @@ void readCsvRows(TextSource& source, char separator, const std::string& name, Ro
 std::vector<ImportRow> readImportRows(TextSource& input, const std::string& name,
                                       const YearRule& rule, const ImportFormat& given) {
   LookaheadSource source(input);
-  const std::string_view start = withoutMark(source.ahead(kLookahead));
+  const std::string_view start = withoutMark(source.aheadToFirstLine(kLookahead));
   const InputFormat format = given.format.value_or(formatOf(start));
   const char separator = given.separator.value_or(separatorOf(start));
   RowTable table(name, rule, format == InputFormat::kCsv && separator != ',');

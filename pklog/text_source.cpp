@@ -23,15 +23,18 @@ std::size_t StringSource::read(char* buffer, std::size_t size) {
   return n;
 }
 
-std::string_view LookaheadSource::ahead(std::size_t size) {
-  while (ahead_.size() < size && !ended_) {
+std::string_view LookaheadSource::aheadToFirstLine(std::size_t limit) {
+  for (;;) {
+    const std::size_t text = ahead_.find_first_not_of(" \t\r\n");
+    if (text != std::string::npos && ahead_.find('\n', text) != std::string::npos) break;
+    if (ahead_.size() >= limit || ended_) break;
     const std::size_t had = ahead_.size();
-    ahead_.resize(size);
-    const std::size_t n = source_.read(ahead_.data() + had, size - had);
+    ahead_.resize(limit);
+    const std::size_t n = source_.read(ahead_.data() + had, limit - had);
     ahead_.resize(had + n);
     ended_ = n == 0;
   }
-  return std::string_view(ahead_).substr(0, size);
+  return std::string_view(ahead_).substr(0, limit);
 }
 
 std::size_t LookaheadSource::read(char* buffer, std::size_t size) {

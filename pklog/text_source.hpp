@@ -30,8 +30,9 @@ class StringSource final : public TextSource {
 class LookaheadSource final : public TextSource {
  public:
   explicit LookaheadSource(TextSource& source) : source_(source) {}
-  // Up to `size` of the first bytes (fewer only when the text is shorter).
-  std::string_view ahead(std::size_t size);
+  // The first bytes up to the end of the first line that is not blank, or up to `limit`, or the
+  // whole text if it is shorter: no more is waited for than that.
+  std::string_view aheadToFirstLine(std::size_t limit);
   std::size_t read(char* buffer, std::size_t size) override;
 
  private:

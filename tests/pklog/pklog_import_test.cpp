@@ -43,7 +43,7 @@ TEST(PklogImport, ABadRowRefusesTheWholeFile) {
       {"date,day,miles\n,0,1\n", "in.csv:2: field \"day\": \"0\": not a record number 1 to 32767"},
       {"date,day,miles\n,32768,1\n", "in.csv:2: field \"day\": \"32768\": not a record number"},
       {std::string("\x89PNG\r\n\x1a\n\0\0", 10), "in.csv:1: the header names no \"date\" column"},
-      {"date\n\x89PNG\r\x1a\n", "in.csv:2: not CSV: a carriage return without a line feed"},
+      {"date,miles\n\x89PNG\r\x1a\n", "in.csv:2: not CSV: a carriage return without a line feed"},
   };
   for (const auto& [csv, message] : cases) {
     SCOPED_TRACE(csv);
