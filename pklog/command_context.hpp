@@ -14,6 +14,7 @@ struct CommandContext {
   std::string logPath;
   YearRule rule;
   std::ostream& out;
+  std::ostream& err;  // what the command has to say beside its report: conflicts, notes
 };
 
 // "2026-03-15 (day 74)", or "day 400" for a record that has no date.

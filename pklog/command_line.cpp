@@ -15,6 +15,7 @@
 #include "pklog/pklog_error.hpp"
 #include "pklog/plot_command.hpp"
 #include "pklog/reading_commands.hpp"
+#include "pklog/usage_messages.hpp"
 #include "pklog/writing_commands.hpp"
 
 #ifndef PACEKEEPER_VERSION
@@ -51,6 +52,14 @@ std::optional<std::int16_t> measureOption(const std::string& text, const std::st
   return value;
 }
 
+// --separator's value: a comma, a semicolon, or a tab (typed as "tab" or as the character).
+std::optional<char> separatorOption(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  if (text == "," || text == ";") return text[0];
+  if (text == "tab" || text == "\t") return '\t';
+  usageError("--separator \"" + text + "\": not , ; or tab");
+}
+
 std::string oneLine(std::string text) {
   while (!text.empty() && text.back() == '\n')
     text.pop_back();
@@ -64,7 +73,8 @@ std::string oneLine(std::string text) {
 int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) {
   CLI::App app{kDescription, "pklog"};
   app.set_version_flag("--version", std::string("pklog ") + PACEKEEPER_VERSION);
-  app.require_subcommand(1);
+  // A missing command, file or date is told in pklog's words below, not refused by CLI11.
+  app.require_subcommand(0, 1);
   app.fallthrough();
 
   std::string logPath = "training.log";
@@ -89,20 +99,31 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
   exportCommand->add_flag("--all", all, "every record of the file, written or not");
   exportCommand->add_flag("--all-years", allYears,
                           "every year's days, from the log and its archives");
-  exportCommand->add_option("-o,--output", output, "a file to write instead of standard output");
+  exportCommand->add_option("-o,--output", output, "a file to write, or - for standard output");
+  std::string exportSeparator;
+  bool emptyZeros = false;
+  exportCommand->add_option("--separator", exportSeparator,
+                            "between CSV fields: , (default) ; or tab");
+  exportCommand->add_flag("--empty-zeros", emptyZeros,
+                          "a measure that reads 0 as unrecorded: an empty field, null in JSON");
 
   ImportOptions importOptions;
   CLI::App* import = app.add_subcommand(
       "import", "days from CSV (a header naming date and any of miles,time,feel,weight)");
-  import->add_option("source", importOptions.source, "the CSV file, or - for standard input")
-      ->required();
+  import->add_option("source", importOptions.source,
+                     "the CSV, JSON or NDJSON file, or - for standard input");
+  std::string importFormat, importSeparator;
+  import->add_option("--format", importFormat,
+                     "csv, json or ndjson (default: told from the content)");
+  import->add_option("--separator", importSeparator,
+                     "between CSV fields: , ; or tab (default: told from the header)");
   import->add_flag("--dry-run", importOptions.dryRun, "check and report, write nothing");
   import->add_flag("--overwrite", importOptions.overwrite,
                    "replace values that differ instead of reporting conflicts");
 
   std::string dateText, miles, time, feel, weight;
   CLI::App* add = app.add_subcommand("add", "set measures of one day; the others stay");
-  add->add_option("date", dateText, "the day")->required();
+  add->add_option("date", dateText, "the day");
   add->add_option("--miles", miles, "whole number, or as the diary reads numbers");
   add->add_option("--time", time, "whole number, in your own unit");
   add->add_option("--feel", feel, "1 to 10");
@@ -130,36 +151,66 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
     if (error.get_exit_code() == 0) return app.exit(error, out, err);
-    const std::vector<std::string> left = app.remaining();
-    const std::string message = app.get_subcommands().empty() && !left.empty()
-                                    ? "\"" + left.front() +
-                                          "\" is not a command (show, export, import, add, "
-                                          "summary, check, backup, plot, report)"
-                                    : oneLine(error.what());
-    err << "pklog: " << message << " (pklog --help tells more)\n";
+    err << "pklog: " << usageMessage(error, app) << "\n";
     return kUsageStatus;
   }
 
   try {
-    std::optional<int> year;
-    if (!yearText.empty()) {
-      year = readYear(yearText);
-      if (!year) usageError("--year \"" + yearText + "\": not a year from 1 to 9999");
+    if (app.get_subcommands().empty()) {
+      usageError(std::string("no command given; give one of ") + kCommandNames +
+                 " (pklog --help tells more)");
     }
-    const CommandContext context{logPath, currentYearRule(year), out};
+    std::optional<int> year;
+    if (app.count("--year") > 0) {
+      // Four digits, so that "26" is not taken for the year 26.
+      const bool fourDigits =
+          yearText.size() == 4 && yearText.find_first_not_of("0123456789") == std::string::npos;
+      year = fourDigits ? readYear(yearText) : std::nullopt;
+      if (!year)
+        usageError("--year \"" + yearText +
+                   "\": not a year of four digits; give it whole, as 2026");
+    }
+    const CommandContext context{logPath, currentYearRule(year), out, err};
     const DayFilter filter{all, dateOption(from, "--from", context.rule),
                            dateOption(to, "--to", context.rule)};
+    if (filter.from && filter.to &&
+        std::pair(filter.from->year, filter.from->day) >
+            std::pair(filter.to->year, filter.to->day)) {
+      usageError("--from \"" + from + "\" is after --to \"" + to +
+                 "\"; give the earlier date to --from");
+    }
 
     if (allYears && context.rule.pinnedYear) usageError("--all-years and --year: give one");
     if (*show) return runShow(context, filter, allYears);
     if (*exportCommand) {
       const std::optional<ExportFormat> named = exportFormatNamed(format);
       if (!named) usageError("--format \"" + format + "\": not csv, json or ndjson");
-      return runExport(context, *named, all, allYears,
-                       output.empty() ? std::nullopt : std::optional<std::string>(output));
+      if (exportCommand->count("--output") > 0 && output.empty()) {
+        usageError("-o: an empty file name; name a file, or - for standard output");
+      }
+      const ExportStyle style{*named, separatorOption(exportSeparator).value_or(','), emptyZeros};
+      return runExport(
+          context, style, all, allYears,
+          output.empty() || output == "-" ? std::nullopt : std::optional<std::string>(output));
     }
-    if (*import) return runImport(context, importOptions);
+    if (*import) {
+      if (import->count("source") == 0) {
+        usageError("import: no file named; give a CSV or JSON file, or - for standard input");
+      }
+      if (!importFormat.empty()) {
+        const std::optional<ExportFormat> named = exportFormatNamed(importFormat);
+        if (!named) usageError("--format \"" + importFormat + "\": not csv, json or ndjson");
+        importOptions.format.format = *named == ExportFormat::kCsv    ? InputFormat::kCsv
+                                      : *named == ExportFormat::kJson ? InputFormat::kJson
+                                                                      : InputFormat::kNdjson;
+      }
+      importOptions.format.separator = separatorOption(importSeparator);
+      return runImport(context, importOptions);
+    }
     if (*add) {
+      if (add->count("date") == 0) {
+        usageError("add: no date given; give one first, as pklog add 2026-03-15 --miles 5");
+      }
       if (dateText.empty()) usageError("add: the date is empty");
       const AddRequest request{*dateOption(dateText, "date", context.rule),
                                measureOption(miles, "--miles"), measureOption(time, "--time"),

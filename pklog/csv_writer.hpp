@@ -1,4 +1,5 @@
-// Records to comma-separated text that the CSV reader reads back field for field.
+// Records to comma-separated text (or separated by another character) that the CSV reader reads
+// back field for field.
 #pragma once
 
 #include <string>
@@ -8,9 +9,9 @@
 namespace pk::pklog {
 
 // The field as it stands when it needs no quotes, otherwise quoted with its quotes doubled.
-std::string csvField(std::string_view value);
+std::string csvField(std::string_view value, char separator = ',');
 
-// The fields joined by commas, ended by LF.
-std::string csvLine(const std::vector<std::string>& fields);
+// The fields joined by the separator, ended by LF.
+std::string csvLine(const std::vector<std::string>& fields, char separator = ',');
 
 }  // namespace pk::pklog

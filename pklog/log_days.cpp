@@ -23,7 +23,9 @@ LogFile openedLog(const std::string& path) {
     return LogFile(path, LogAccess::kRead);
   } catch (const LogFailure& failure) {
     if (failure.step == LogStep::kOpen && failure.errnoValue == ENOENT) {
-      dataError(path + ": no such log file");
+      dataError(path +
+                ": no such log file; run pklog in the directory that holds it, or name it "
+                "with -f FILE");
     }
     throw;
   }

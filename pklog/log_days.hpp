@@ -19,7 +19,7 @@ struct LogSnapshot {
   std::vector<RecordBytes> records;  // record n at index n - 1; a last one cut short zero-filled
 };
 
-// The log at `path` opened for reading; a missing one is "no such log file".
+// The log at `path` opened for reading; a missing one is "no such log file", with how to name it.
 LogFile openedLog(const std::string& path);
 
 // Every record of the file. A file longer than the last record a day number reaches is refused

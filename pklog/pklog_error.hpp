@@ -5,8 +5,9 @@
 
 namespace pk::pklog {
 
-inline constexpr int kDataStatus = 1;   // the log, a file or the system let the command down
-inline constexpr int kUsageStatus = 2;  // the command line asked for something impossible
+inline constexpr int kDataStatus = 1;      // the log, a file or the system let the command down
+inline constexpr int kUsageStatus = 2;     // the command line asked for something impossible
+inline constexpr int kConflictStatus = 3;  // an import done but for the conflicts it reported
 
 struct PklogError {
   int status;

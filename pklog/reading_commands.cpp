@@ -32,10 +32,10 @@ int runShow(const CommandContext& context, const DayFilter& filter, bool allYear
   return 0;
 }
 
-int runExport(const CommandContext& context, ExportFormat format, bool all, bool allYears,
+int runExport(const CommandContext& context, const ExportStyle& style, bool all, bool allYears,
               const std::optional<std::string>& outputPath) {
   LogFile log = openedLog(context.logPath);
-  const std::string text = exportText(daysOf(context, log, {all, {}, {}}, allYears), format);
+  const std::string text = exportText(daysOf(context, log, {all, {}, {}}, allYears), style);
   if (!outputPath) {
     context.out << text;
     return 0;

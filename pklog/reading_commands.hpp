@@ -17,7 +17,7 @@ namespace pk::pklog {
 int runShow(const CommandContext& context, const DayFilter& filter, bool allYears);
 
 // To the output file when one is given (never the log itself), otherwise to the report.
-int runExport(const CommandContext& context, ExportFormat format, bool all, bool allYears,
+int runExport(const CommandContext& context, const ExportStyle& style, bool all, bool allYears,
               const std::optional<std::string>& outputPath);
 
 int runSummary(const CommandContext& context, SummaryPeriod period, const DayFilter& filter,

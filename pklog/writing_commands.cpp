@@ -91,7 +91,7 @@ int runImport(const CommandContext& context, const ImportOptions& options) {
   std::vector<ImportRow> rows;
   {
     InputFile source(options.source, name, kImportLimit);
-    rows = readImportRows(source, name, context.rule);
+    rows = readImportRows(source, name, context.rule, options.format);
   }
   const LogToday today = todayOf(context);
 
@@ -156,7 +156,7 @@ int runImport(const CommandContext& context, const ImportOptions& options) {
         break;
       case Outcome::kConflict:
         ++conflicts;
-        context.out << "conflict: " << where << "the log holds " << recordText(current)
+        context.err << "pklog: conflict: " << where << "the log holds " << recordText(current)
                     << "; the file gives " << recordText(next) << "\n";
         break;
       case Outcome::kWrite:
@@ -178,7 +178,7 @@ int runImport(const CommandContext& context, const ImportOptions& options) {
               << unchanged << " unchanged, " << conflicts
               << (conflicts == 1 ? " conflict" : " conflicts")
               << (options.dryRun ? " (dry run: nothing written)" : "") << "\n";
-  return 0;
+  return conflicts > 0 ? kConflictStatus : 0;
 }
 
 }  // namespace pk::pklog

@@ -22,6 +22,7 @@ struct ImportOptions {
   std::string source;  // a path, or "-" for standard input
   bool dryRun = false;
   bool overwrite = false;
+  ImportFormat format;  // told from the content where not given
 };
 int runImport(const CommandContext& context, const ImportOptions& options);
 

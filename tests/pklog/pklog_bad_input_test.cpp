@@ -35,10 +35,11 @@ TEST(PklogBadInput, ReadingCommandsNeverCreateTheLog) {
   for (const auto& args : kReadingCommands) {
     SCOPED_TRACE(args[0]);
     TempDir dir;
-    expectOneError(runPklog(dir.path(), args), 1, "training.log: no such log file");
+    const std::string hint = "; run pklog in the directory that holds it, or name it with -f FILE";
+    expectOneError(runPklog(dir.path(), args), 1, "training.log: no such log file" + hint);
     std::vector<std::string> other = {"-f", "sub/my.log"};
     other.insert(other.end(), args.begin(), args.end());
-    expectOneError(runPklog(dir.path(), other), 1, "sub/my.log: no such log file");
+    expectOneError(runPklog(dir.path(), other), 1, "sub/my.log: no such log file" + hint);
     EXPECT_EQ(entries(dir), 0u);
   }
 }
@@ -132,17 +133,31 @@ TEST(PklogBadInput, UsageErrors) {
   const std::string log = logBytes(74, {{74, {5, 40, 7, 160}}});
   dir.writeFile("training.log", log);
   const std::pair<std::vector<std::string>, std::string> cases[] = {
-      {{}, "A subcommand is required (pklog --help tells more)"},
-      {{"frobnicate"}, "\"frobnicate\" is not a command"},
-      {{"show", "--bogus"}, "The following argument was not expected: --bogus"},
+      {{},
+       "no command given; give one of show, export, import, add, summary, check, backup, "
+       "plot or report (pklog --help tells more)"},
+      {{"frobnicate"}, "\"frobnicate\" is not a command; give one of show,"},
+      {{"show", "--bogus"}, "show: no option --bogus; pklog show --help lists the options"},
+      {{"show", "--from"}, "show: --from needs a value after it; pklog show --help tells which"},
+      {{"show", "extra"}, "show: \"extra\" is more than it takes; pklog show --help shows"},
+      {{"import", "a.csv", "b.csv"}, "import: \"b.csv\" is more than it takes"},
+      {{"show", "--from", "3/10", "--to", "3/1"},
+       "--from \"3/10\" is after --to \"3/1\"; give the earlier date to --from"},
+      {{"export", "-o", ""}, "-o: an empty file name; name a file, or - for standard output"},
+      {{"export", "--separator", ":"}, "--separator \":\": not , ; or tab"},
+      {{"import", "--format", "xml", "in.csv"}, "--format \"xml\": not csv, json or ndjson"},
+      {{"add"}, "add: no date given; give one first, as pklog add 2026-03-15 --miles 5"},
+      {{"--year", "26", "show"},
+       "--year \"26\": not a year of four digits; give it whole, as 2026"},
+      {{"--year", "0000", "show"}, "--year \"0000\": not a year of four digits"},
       {{"show", "--from", "12/99"}, "--from \"12/99\": not a date"},
       {{"show", "--to", "2026-02-29"}, "--to \"2026-02-29\": not a date of the calendar"},
       {{"summary", "--by", "day"}, "--by \"day\": not week, month or year"},
       {{"--year", "2026", "show", "--all-years"}, "--all-years and --year: give one"},
       {{"export", "--format", "xml"}, "--format \"xml\": not csv, json or ndjson"},
       {{"export", "-o", "training.log"}, "training.log: is the log itself"},
-      {{"--year", "10000", "show"}, "--year \"10000\": not a year from 1 to 9999"},
-      {{"import"}, "source is required"},
+      {{"--year", "10000", "show"}, "--year \"10000\": not a year of four digits"},
+      {{"import"}, "import: no file named; give a CSV or JSON file, or - for standard input"},
   };
   for (const auto& [args, message] : cases) {
     SCOPED_TRACE(::testing::PrintToString(args));

@@ -74,18 +74,19 @@ TEST(PklogImport, ConflictsAreReportedAndKeptUnlessOverwrite) {
   dir.writeFile("training.log", log);
   dir.writeFile("in.csv", csv);
 
+  // Conflicts go to standard error, apart from the report, and have an exit status of their own.
   const RunResult dry = runPklog(dir.path(), {"--year", "2026", "import", "--dry-run", "in.csv"});
-  EXPECT_EQ(dry.status, 0) << dry.err;
-  EXPECT_EQ(dry.out,
-            "conflict: line 2, 2026-01-10 (day 10): the log holds miles 5, time 0, feel 7, "
-            "weight 0; the file gives miles 6, time 40, feel 7, weight 160\n"
-            "1 to write, 1 unchanged, 1 conflict (dry run: nothing written)\n");
+  EXPECT_EQ(dry.status, 3) << dry.err;
+  EXPECT_EQ(dry.err,
+            "pklog: conflict: line 2, 2026-01-10 (day 10): the log holds miles 5, time 0, feel 7, "
+            "weight 0; the file gives miles 6, time 40, feel 7, weight 160\n");
+  EXPECT_EQ(dry.out, "1 to write, 1 unchanged, 1 conflict (dry run: nothing written)\n");
   EXPECT_EQ(dir.readFile("training.log"), log);
   EXPECT_EQ(filesIn(dir).size(), 2u);
 
   const RunResult kept = runPklog(dir.path(), {"--year", "2026", "import", "in.csv"});
-  EXPECT_EQ(kept.status, 0) << kept.err;
-  EXPECT_NE(kept.out.find("conflict: line 2, 2026-01-10 (day 10)"), std::string::npos);
+  EXPECT_EQ(kept.status, 3) << kept.err;
+  EXPECT_EQ(kept.err.rfind("pklog: conflict: line 2, 2026-01-10 (day 10)", 0), 0u) << kept.err;
   EXPECT_EQ(kept.out.rfind("backup: ./training-", 0), 0u) << kept.out;
   EXPECT_NE(kept.out.find("1 written, 1 unchanged, 1 conflict\n"), std::string::npos);
   // The written day is stamped with its year; the others are as they were.
