@@ -1,8 +1,9 @@
-// Fuzz target for the import's rows: any bytes are either rows, one per record in the order of
-// their lines, or one line of error that names the file; and the same bytes handed over a few at a
-// time give the same rows or the same error.
+// Fuzz target for the import's rows, CSV of any separator, JSON and NDJSON alike: any bytes are
+// either rows, one per record in the order of their lines, or one line of error that names the
+// file; and the same bytes handed over a few at a time give the same rows or the same error.
 #include <cstdint>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,11 +19,13 @@ std::string outcome(pk::pklog::TextSource& source) {
   const pk::pklog::YearRule rule{2026, 358, std::nullopt};
   std::string shown;
   try {
-    std::vector<bool> seen(pk::pklog::kLastRecord + 1);
+    std::set<std::pair<int, int>> seen;  // by year and record
     std::size_t previousLine = 1;
     for (const pk::pklog::ImportRow& row : pk::pklog::readImportRows(source, "in.csv", rule)) {
-      if (row.day < 1 || row.line <= previousLine || seen[std::size_t(row.day)]) std::abort();
-      seen[std::size_t(row.day)] = true;
+      // JSON may put several rows on one line.
+      if (row.day < 1 || row.line < previousLine || !seen.emplace(row.year, row.day).second) {
+        std::abort();
+      }
       previousLine = row.line;
       auto number = [](const std::optional<std::int16_t>& value) {
         return value ? std::to_string(*value) : "-";

@@ -18,9 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (why.empty()) std::abort();
       continue;
     }
-    if (date->day < 1 || date->day > pk::pklog::kLastDateDay) std::abort();
+    if (date->day < 1 || date->day > pk::kLastDateDay) std::abort();
     if (date->year < 1 || date->year > 9999) std::abort();
-    if (date->day > pk::pklog::kDaysInYear) continue;
+    if (date->day > pk::kDaysInYear) continue;
     const pk::pklog::YearRule pinned{rule.thisYear, rule.today, date->year};
     const std::optional<pk::pklog::CalendarDate> shown = pk::pklog::dateOfDay(date->day, pinned);
     if (!shown) std::abort();

@@ -24,10 +24,14 @@ std::size_t StringSource::read(char* buffer, std::size_t size) {
 }
 
 std::string_view LookaheadSource::aheadToFirstLine(std::size_t limit) {
-  for (;;) {
-    const std::size_t text = ahead_.find_first_not_of(" \t\r\n");
-    if (text != std::string::npos && ahead_.find('\n', text) != std::string::npos) break;
-    if (ahead_.size() >= limit || ended_) break;
+  constexpr std::string_view kMark = "\xEF\xBB\xBF";  // a UTF-8 byte order mark is no text
+  while (ahead_.size() < limit && !ended_) {
+    std::string_view view = ahead_;
+    if (view.size() >= kMark.size() || kMark.substr(0, view.size()) != view) {
+      if (view.substr(0, kMark.size()) == kMark) view.remove_prefix(kMark.size());
+      const std::size_t text = view.find_first_not_of(" \t\r\n");
+      if (text != std::string_view::npos && view.find('\n', text) != std::string_view::npos) break;
+    }
     const std::size_t had = ahead_.size();
     ahead_.resize(limit);
     const std::size_t n = source_.read(ahead_.data() + had, limit - had);

@@ -2,6 +2,9 @@
 // again stores every record byte for byte.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <sstream>
+
 #include "tests/pklog/pklog_run.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -46,6 +49,10 @@ TEST(PklogRoundTrip, ExportFormats) {
   dir.writeFile("training.log", logBytes(400, {{74, {5, 40, 7, 160}}, {400, {1, 0, 0, 0}}}));
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{"export"}, "date,day,miles,time,feel,weight\n2026-03-15,74,5,40,7,160\n,400,1,0,0,0\n"},
+      {{"export", "-o", "-"},
+       "date,day,miles,time,feel,weight\n2026-03-15,74,5,40,7,160\n,400,1,0,0,0\n"},
+      {{"export", "--separator", ";", "--empty-zeros"},
+       "date;day;miles;time;feel;weight\n2026-03-15;74;5;40;7;160\n;400;1;;;\n"},
       {{"export", "--format", "json"},
        "[\n"
        "  {\"date\": \"2026-03-15\", \"day\": 74, \"miles\": 5, \"time\": 40, \"feel\": 7, "
@@ -111,6 +118,76 @@ TEST(PklogRoundTrip, ImportTakesWhatASpreadsheetWrites) {
   EXPECT_EQ(
       dir.readFile("training.log"),
       withStampedDays(withStampedDays("", {{74, {5, 40, 7, 160}}}, 2026), {{75, {0, 0, 0, 158}}}));
+}
+
+}  // namespace
+}  // namespace pk::test
+
+namespace pk::test {
+namespace {
+
+// Each line but the first with `change` applied to each of its fields after the day's.
+std::string withMeasures(const std::string& text, char separator,
+                         const std::function<std::string(const std::string&)>& change) {
+  std::string result;
+  std::size_t line = 0;
+  std::istringstream lines(text);
+  for (std::string row; std::getline(lines, row); ++line) {
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (std::size_t end; (end = row.find(separator, start)) != std::string::npos; start = end + 1)
+      fields.push_back(row.substr(start, end - start));
+    fields.push_back(row.substr(start));
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      if (i > 0) result.push_back(separator);
+      result += line > 0 && i >= 2 ? change(fields[i]) : fields[i];
+    }
+    result.push_back('\n');
+  }
+  return result;
+}
+
+// What other tools make of an export, each imported into an empty directory: the log that comes
+// back is the exported one, byte for byte.
+TEST(PklogRoundTrip, EveryFormatComesBackToTheSameLog) {
+  TempDir from;
+  const std::string original = withStampedDays(logBytes(433, kSampleDays), kSampleDays);
+  from.writeFile("training.log", original);
+  auto exported = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), "export");
+    const RunResult result = runPklog(from.path(), args);
+    EXPECT_EQ(result.status, 0) << result.err;
+    return result.out;
+  };
+  const std::string comma = exported({});
+  std::string crlf = "\xEF\xBB\xBF";
+  for (const char c : comma)
+    crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  const std::pair<std::string, std::string> cases[] = {
+      {"comma", comma},
+      {"semicolon, decimal comma",
+       withMeasures(exported({"--separator", ";"}), ';',
+                    [](const std::string& field) { return field + ",0"; })},
+      {"tab", exported({"--separator", "tab"})},
+      {"CRLF and a byte order mark", crlf},
+      {"case-mixed headers",
+       " Date ,DAY,Miles,TIME , feel,WeIgHt" + comma.substr(comma.find('\n'))},
+      {"JSON", exported({"--format", "json"})},
+      {"NDJSON", exported({"--format", "ndjson"})},
+      {"empty zeros", exported({"--empty-zeros"})},
+      {"JSON, nulls for zeros", exported({"--format", "json", "--empty-zeros"})},
+  };
+  for (const auto& [what, text] : cases) {
+    SCOPED_TRACE(what + ":\n" + text.substr(0, 200));
+    TempDir to;
+    to.writeFile("days", text);
+    const RunResult imported = runPklog(to.path(), {"import", "days"});
+    EXPECT_EQ(imported.status, 0) << imported.err;
+    EXPECT_EQ(imported.out, "9 written, 0 unchanged, 0 conflicts\n");
+    EXPECT_TRUE(logIs(to.readFile("training.log"), original));
+  }
+  EXPECT_NE(cases[1].second.find("2026-03-15;74;5,0;40,0;7,0;160,0\n"), std::string::npos);
+  EXPECT_NE(cases[7].second.find("\n,366,1,,,\n"), std::string::npos);
 }
 
 }  // namespace
