@@ -110,8 +110,11 @@ int runPlot(const CommandContext& context, const PlotOptions& options) {
   }
 
   const DatedDays log = DatedDays::read(context.logPath, context.rule);
-  if (!from) from = to && log.firstWritten() && *log.firstWritten() > *to ? to : log.firstWritten();
-  if (!to) to = from && log.lastWritten() && *log.lastWritten() < *from ? from : log.lastWritten();
+  // By default the written days, of the pinned year when there is one.
+  const std::optional<sys_days> first = log.firstWritten(context.rule.pinnedYear);
+  const std::optional<sys_days> last = log.lastWritten(context.rule.pinnedYear);
+  if (!from) from = to && first && *first > *to ? to : first;
+  if (!to) to = from && last && *last < *from ? from : last;
   std::vector<DatedRecord> days;
   if (from && to) {
     const long periods = (*to - *from).count() + 1;

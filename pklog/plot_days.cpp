@@ -1,7 +1,9 @@
-// The written days with their dates, as logDays gives them; records beyond the year have no date
-// and no place in a picture.
+// The written days with their dates, as keptDays gives them for every year at once; records
+// beyond the year have no date and no place in a picture.
 #include "pklog/plot_days.hpp"
 
+#include "pklog/kept_days.hpp"
+#include "pklog/log_archives.hpp"
 #include "pklog/log_days.hpp"
 
 namespace pk::pklog {
@@ -16,21 +18,39 @@ sys_days toSysDays(const CalendarDate& date) {
 
 DatedDays DatedDays::read(const std::string& logPath, const YearRule& rule) {
   LogFile log = openedLog(logPath);
+  // Every year, each log record once: a pinned year dates the unstamped ones without taking the
+  // stamped ones of other years away.
+  const YearChoice choice{rule.pinnedYear, true};
+  const LogToday today{rule.thisYear, rule.today};
   std::map<sys_days, DayRecord> written;
-  for (const LogDay& day : logDays(readLog(log), rule, DayFilter{})) {
+  for (const LogDay& day : keptDays(readKeptLog(log, choice), today, choice, DayFilter{})) {
     if (day.date) written.emplace(toSysDays(*day.date), day.record);
   }
   return DatedDays(std::move(written));
 }
 
-std::optional<sys_days> DatedDays::firstWritten() const {
-  if (written_.empty()) return std::nullopt;
-  return written_.begin()->first;
+namespace {
+
+sys_days yearStart(int year) {
+  return std::chrono::year{year} / std::chrono::January / 1;
 }
 
-std::optional<sys_days> DatedDays::lastWritten() const {
-  if (written_.empty()) return std::nullopt;
-  return written_.rbegin()->first;
+}  // namespace
+
+std::optional<sys_days> DatedDays::firstWritten(std::optional<int> year) const {
+  const auto found = year ? written_.lower_bound(yearStart(*year)) : written_.begin();
+  if (found == written_.end() || (year && found->first >= yearStart(*year + 1))) {
+    return std::nullopt;
+  }
+  return found->first;
+}
+
+std::optional<sys_days> DatedDays::lastWritten(std::optional<int> year) const {
+  auto found = year ? written_.lower_bound(yearStart(*year + 1)) : written_.end();
+  if (found == written_.begin()) return std::nullopt;
+  --found;
+  if (year && found->first < yearStart(*year)) return std::nullopt;
+  return found->first;
 }
 
 std::vector<DatedRecord> DatedDays::range(sys_days from, sys_days to) const {
@@ -47,14 +67,6 @@ std::vector<DatedRecord> DatedDays::range(sys_days from, sys_days to) const {
     days.push_back(DatedRecord{day, record});
   }
   return days;
-}
-
-bool DatedDays::holdsYear(int year) const {
-  using namespace std::chrono;
-  const sys_days first = std::chrono::year{year} / January / 1;
-  const auto found = written_.lower_bound(first);
-  return found != written_.end() &&
-         found->first < sys_days{std::chrono::year{year + 1} / January / 1};
 }
 
 }  // namespace pk::pklog

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/pklog/pklog_run.hpp"
+#include "tests/pklog/svg_elements.hpp"
 #include "tests/support/pty_session.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -143,6 +144,26 @@ TEST(PklogPlot, PipeAndFileGetTheSameSvg) {
   EXPECT_EQ(written.status, 0) << written.err;
   EXPECT_EQ(written.out, "");
   EXPECT_EQ(dir.readFile("weight.svg"), piped.out);
+}
+
+TEST(PklogPlot, TheYearsTurnFromTheLogAndLastYearsArchive) {
+  // 2026's January in the log, 2025's last days in its archive, and an unstamped record at
+  // December 31st that the pinned year dates in 2026, outside the range.
+  TempDir dir;
+  std::string log = withStampedDays({}, {{1, {4, 30, 7, 0}}, {2, {6, 50, 8, 0}}}, 2026);
+  log = withDay(log, 365, LogFields{99, 0, 99, 9});
+  dir.writeFile("training.log", log);
+  dir.writeFile("training-2025.log",
+                withStampedDays({}, {{364, {3, 20, 6, 0}}, {365, {0, 0, 0, 151}}}, 2025));
+  const RunResult result = runPklog(dir.path(), {"--year", "2026", "plot", "miles", "--from",
+                                                 "2025-12-29", "--to", "2026-01-03"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_TRUE(chartMatches(
+      result.out,
+      {{"2025-12-29", "2025-12-30", "2025-12-31", "2026-01-01", "2026-01-02", "2026-01-03"},
+       {{"2025-12-30", 3}, {"2025-12-31", 0}, {"2026-01-01", 4}, {"2026-01-02", 6}},
+       false,
+       "miles"}));
 }
 
 TEST(PklogPlot, RefusesWhatCannotBeDrawn) {

@@ -110,7 +110,10 @@ TEST(ReportBrowser, LoadsCleanHoldsTheLogAndNarrows) {
   REQUIRE_BROWSER(chromium);
   Browser browser(chromium);
   TempDir dir;
-  dir.writeFile("training.log", logBytes(91, kDays));
+  dir.writeFile("training.log", withStampedDays({}, kDays, 2026));
+  // Last year's March in its archive: 2 days, 9 miles.
+  dir.writeFile("training-2025.log",
+                withStampedDays({}, {{60, {4, 30, 6, 162}}, {70, {5, 40, 7, 161}}}, 2025));
   const RunResult made = runPklog(dir.path(), {"--year", "2026", "report", "-o", "report.html"});
   ASSERT_EQ(made.status, 0) << made.err;
   const std::string url = "file://" + dir.file("report.html");
@@ -132,6 +135,9 @@ TEST(ReportBrowser, LoadsCleanHoldsTheLogAndNarrows) {
            "<tr data-month=\"2026-04\"><td>April</td><td>1</td><td>12</td><td>95</td>"
            "<td>9.0</td><td>157</td><td>157</td></tr>",
            "<tr data-month=\"year\"><td>Year</td><td>5</td><td>29</td><td>250</td>",
+           "2026 beside 2025",
+           "<tr><td>March</td><td>2</td><td>4</td><td>9</td><td>17</td><td>+8</td></tr>",
+           "<td>Year</td><td>2</td><td>5</td><td>9</td><td>29</td><td>+20</td>",
        }) {
     EXPECT_NE(page.find(held), std::string::npos) << held;
   }
