@@ -2,6 +2,7 @@
 #include "log/record_years.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -24,10 +25,23 @@ std::optional<int> recordYear(const RecordBytes& bytes, DayNumber day, const Log
   return unstampedYear ? *unstampedYear : entryYear(day, stampsBegan);
 }
 
-LogDate stampsBeganOf(const std::vector<RecordBytes>& records, const LogToday& today) {
-  for (const RecordBytes& bytes : records)
+LogDate stampsBeganOf(const std::vector<RecordBytes>& records, std::time_t modified,
+                      const LogToday& today) {
+  bool holdsValues = false;
+  for (const RecordBytes& bytes : records) {
     if (const std::optional<LogDate> began = stampsBeganIn(bytes)) return *began;
-  return today;
+    holdsValues = holdsValues || recordYear(bytes, 1, today).has_value();
+  }
+  return holdsValues ? logDateAt(modified) : today;
+}
+
+LogDate logDateAt(std::time_t when) {
+  std::tm local{};
+  if (localtime_r(&when, &local) == nullptr) return LogDate{1970, 1};
+  char text[48];
+  std::snprintf(text, sizeof text, "%02d-%02d-%04d", local.tm_mon + 1, local.tm_mday,
+                local.tm_year + 1900);
+  return LogDate{local.tm_year + 1900, dayNumberFromText(text)};
 }
 
 LogToday logToday() {

@@ -2,6 +2,7 @@
 // when a record that holds another year's is written over.
 #pragma once
 
+#include <ctime>
 #include <optional>
 #include <vector>
 
@@ -26,9 +27,14 @@ int entryYear(DayNumber day, const LogToday& today);
 std::optional<int> recordYear(const RecordBytes& bytes, DayNumber day, const LogDate& stampsBegan,
                               std::optional<int> unstampedYear = std::nullopt);
 
-// The day the stamps of a log holding `records` began: the one its stamped records carry, or
-// `today` for a log that holds none yet.
-LogDate stampsBeganOf(const std::vector<RecordBytes>& records, const LogToday& today);
+// The day the stamps of a log holding `records` began: the one its stamped records carry; for a
+// log with none yet that holds values, the day it was last changed (`modified`), when the last
+// of its records without a stamp was written; for an empty one, `today`.
+LogDate stampsBeganOf(const std::vector<RecordBytes>& records, std::time_t modified,
+                      const LogToday& today);
+
+// The local date of a moment, as the log counts days.
+LogDate logDateAt(std::time_t when);
 
 // Today from the date source, as the diary's default date names it.
 LogToday logToday();

@@ -4,11 +4,13 @@
 // never wait on each other in a circle.
 #include "log/year_entry.hpp"
 
+#include <algorithm>
 #include <cerrno>
+#include <vector>
 
 #include "log/archive_name.hpp"
-#include "log/record_stamp.hpp"
 #include "log/log_failure.hpp"
+#include "log/record_stamp.hpp"
 
 namespace pk {
 
@@ -33,17 +35,17 @@ RecordBytes stampedBytes(const DayRecord& record, int year, const LogDate& began
   return bytes;
 }
 
-// The day the log's stamps began: from the first stamped record, or today for a log that has
-// none yet, which its first stamp then carries.
+// The day the log's stamps began, as stampsBeganOf finds it in the log as it is now.
 LogDate stampsBeganInLog(LogFile& log, const LogToday& today) {
-  const off_t records = (log.status().st_size + kRecordSize - 1) / kRecordSize;
-  for (off_t day = 1; day <= records && day <= kLastRecord; ++day) {
-    if (const std::optional<LogDate> began =
-            stampsBeganIn(log.readRecord(static_cast<DayNumber>(day)))) {
-      return *began;
-    }
+  const struct stat status = log.status();
+  const off_t count =
+      std::min<off_t>((status.st_size + kRecordSize - 1) / kRecordSize, kLastRecord);
+  std::vector<RecordBytes> records;
+  for (off_t day = 1; day <= count; ++day) {
+    records.push_back(log.readRecord(static_cast<DayNumber>(day)));
+    if (stampsBeganIn(records.back())) break;
   }
-  return today;
+  return stampsBeganOf(records, status.st_mtime, today);
 }
 
 // The values an archive of `year` holds in `bytes`: a record stamped with another year is not
@@ -53,7 +55,6 @@ DayRecord archivedValues(const RecordBytes& bytes, int year) {
   return !stamped || *stamped == year ? decodeRecord(bytes) : DayRecord{};
 }
 
-// The log's record `stored`, of `year`, copied into that year's archive, stamped if it was not.
 void keepInArchive(const LogFile& log, DayNumber day, const RecordBytes& stored, int year,
                    const LogDate& began) {
   RecordBytes bytes = stored;

@@ -35,7 +35,7 @@ std::vector<LogDay> keptDays(const KeptLog& kept, const LogToday& today, const Y
   // The years the log holds at each day, so that an archive's copy of the same day and year
   // does not show twice.
   std::vector<std::optional<int>> logYears(kept.log.records.size());
-  const LogDate began = stampsBeganOf(kept.log.records, today);
+  const LogDate began = stampsBeganOf(kept.log.records, kept.log.modified, today);
   for (std::size_t i = 0; i < kept.log.records.size(); ++i) {
     const auto day = static_cast<DayNumber>(i + 1);
     const RecordBytes& bytes = kept.log.records[i];

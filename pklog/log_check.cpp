@@ -42,7 +42,8 @@ bool isFuture(std::optional<int> stamped, DayNumber day, const CommandContext& c
 // year at a day too, the two must hold the same numbers.
 void checkArchives(const CommandContext& context, const LogSnapshot& log,
                    std::vector<std::string>& problems, std::ostream& out) {
-  const LogDate began = stampsBeganOf(log.records, {context.rule.thisYear, context.rule.today});
+  const LogDate began =
+      stampsBeganOf(log.records, log.modified, {context.rule.thisYear, context.rule.today});
   for (const int year : archiveYears(context.logPath)) {
     const std::string path = archivePath(context.logPath, year);
     LogFile archive = openedLog(path);
@@ -106,8 +107,8 @@ int runCheck(const CommandContext& context) {
   const LogSnapshot snapshot = readLog(log, true);
   std::vector<std::string> problems;
   int written = 0;
-  const LogDate began =
-      stampsBeganOf(snapshot.records, {context.rule.thisYear, context.rule.today});
+  const LogDate began = stampsBeganOf(snapshot.records, snapshot.modified,
+                                      {context.rule.thisYear, context.rule.today});
 
   const off_t cut = snapshot.size % kRecordSize;
   constexpr off_t kLargest = off_t{kLastRecord} * kRecordSize;

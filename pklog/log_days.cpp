@@ -33,7 +33,9 @@ LogFile openedLog(const std::string& path) {
 
 LogSnapshot readLog(LogFile& log, bool beyondLastRecord) {
   LogSnapshot snapshot;
-  snapshot.size = log.status().st_size;
+  const struct stat status = log.status();
+  snapshot.size = status.st_size;
+  snapshot.modified = status.st_mtime;
   constexpr off_t kLargest = off_t{kLastRecord} * kRecordSize;
   if (snapshot.size > kLargest && !beyondLastRecord) {
     dataError(log.path() + ": " + std::to_string(snapshot.size) +

@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <ctime>
 #include <optional>
 #include <vector>
 
@@ -16,6 +17,7 @@ namespace pk::pklog {
 
 struct LogSnapshot {
   off_t size = 0;
+  std::time_t modified = 0;          // when the file was last changed
   std::vector<RecordBytes> records;  // record n at index n - 1; a last one cut short zero-filled
 };
 

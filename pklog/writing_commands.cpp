@@ -100,7 +100,7 @@ int runImport(const CommandContext& context, const ImportOptions& options) {
   std::optional<LogFile> reading;
   if (logExists(context.logPath)) reading.emplace(context.logPath, LogAccess::kRead);
   const KeptLog kept = reading ? readKeptLog(*reading, YearChoice{std::nullopt, true}) : KeptLog{};
-  const LogDate began = stampsBeganOf(kept.log.records, today);
+  const LogDate began = stampsBeganOf(kept.log.records, kept.log.modified, today);
   const auto plannedRecord = [&](const ImportRow& row) {
     const auto index = static_cast<std::size_t>(row.day - 1);
     const RecordBytes logRecord =

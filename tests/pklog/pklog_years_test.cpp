@@ -4,9 +4,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <initializer_list>
 #include <sstream>
 #include <string_view>
@@ -176,24 +178,51 @@ TEST_F(PklogYears, AnImportSpanningTwoYears) {
   }
 }
 
-// A log written before stamps: its records take the entry rule's years, keep working, and the
-// first write of another year over one of them keeps its values in the archive of that year.
+// A log written before stamps, last changed on 24 December 2026: its records are dated from that
+// day, however much later the first stamped entry comes, and the first entry of another year
+// over one of them keeps its values in that year's archive.
 TEST_F(PklogYears, ALogFromBeforeStamps) {
-  dir_.writeFile("training.log", logBytes(300, {{10, {3, 30, 6, 150}}, {300, {9, 80, 7, 149}}}));
-  // Today, January 20th 2027: day 10 is this year's, day 300 last year's.
-  ASSERT_EQ(diaryEnters({2027, 1, 20}, "10/27", {8, 70, 6, 148}), (Raised{0, 0}));  // day 300
-  ASSERT_EQ(diaryEnters({2028, 1, 20}, "1/10", {4, 35, 5, 147}), (Raised{0, 0}));
-  // Stamps began with the first entry, on January 20th 2027: the records from before them are
-  // dated from that day, however much later the next entry comes.
-  const StampDay began{2027, 20};
-  EXPECT_EQ(recordIn(dir_.readFile("training.log"), 300),
-            stamped(300, {8, 70, 6, 148}, 2026, began));
-  EXPECT_EQ(recordIn(dir_.readFile("training.log"), 10), stamped(10, {4, 35, 5, 147}, 2028, began));
-  // The diary's correction of 2026's day 300 stayed in the log; 2027's day 10, written before
-  // stamps, went to 2027's archive when 2028's came.
-  EXPECT_FALSE(dir_.readFile("training-2026.log"));
-  EXPECT_EQ(dir_.readFile("training-2027.log"),
-            withStampedDays("", {{10, {3, 30, 6, 150}}}, 2027, began));
+  dir_.writeFile(
+      "training.log",
+      logBytes(300, {{10, {3, 30, 6, 150}}, {244, {6, 70, 1, 152}}, {300, {9, 80, 7, 149}}}));
+  std::tm local{};
+  local.tm_year = 2026 - 1900;
+  local.tm_mon = 11;
+  local.tm_mday = 24;
+  local.tm_hour = 12;
+  local.tm_isdst = -1;
+  const timeval lastChanged{std::mktime(&local), 0};
+  const timeval times[2] = {lastChanged, lastChanged};
+  ASSERT_EQ(::utimes(dir_.file("training.log").c_str(), times), 0);
+  EXPECT_EQ(runPklog(dir_.path(), {"show"}).out,
+            "date        day  miles  time  feel  weight\n"
+            "2026-01-10   10      3    30     6     150\n"
+            "2026-09-01  244      6    70     1     152\n"
+            "2026-10-27  300      9    80     7     149\n");
+
+  // On 2 September 2027: January 10th is this year's and takes last year's record; October 27th
+  // is last year's, a correction of its own record.
+  ASSERT_EQ(diaryEnters({2027, 9, 2}, "1/10", {4, 35, 5, 147}), (Raised{0, 0}));
+  ASSERT_EQ(diaryEnters({2027, 9, 2}, "10/27", {8, 70, 6, 148}), (Raised{0, 0}));
+  // pklog's first of September of 2027 does not take 2026's time, feel and weight.
+  const RunResult added = runPklog(dir_.path(), {"add", "2027-09-01", "--miles", "4"});
+  EXPECT_EQ(added.out,
+            "2027-09-01 (day 244): miles 4, time 0, feel 0, weight 0 (2026's values there kept "
+            "in training-2026.log)\n");
+
+  const StampDay began{2026, 358};
+  const std::optional<std::string> log = dir_.readFile("training.log");
+  EXPECT_EQ(recordIn(log, 10), stamped(10, {4, 35, 5, 147}, 2027, began));
+  EXPECT_EQ(recordIn(log, 300), stamped(300, {8, 70, 6, 148}, 2026, began));
+  EXPECT_EQ(dir_.readFile("training-2026.log"),
+            withStampedDays("", {{10, {3, 30, 6, 150}}, {244, {6, 70, 1, 152}}}, 2026, began));
+  EXPECT_EQ(runPklog(dir_.path(), {"show", "--all-years"}).out,
+            "date        day  miles  time  feel  weight\n"
+            "2026-01-10   10      3    30     6     150\n"
+            "2026-09-01  244      6    70     1     152\n"
+            "2026-10-27  300      8    70     6     148\n"
+            "2027-01-10   10      4    35     5     147\n"
+            "2027-09-01  244      4     0     0       0\n");
 }
 
 // A log whose day 74 holds 2025's values, the year's archive refused: by a full disk, or by a

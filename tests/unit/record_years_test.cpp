@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -152,13 +153,29 @@ TEST(RecordYear, AStampDecidesAndARecordWithoutOneTakesTheEntryRuleOnTheDayStamp
   EXPECT_EQ(recordYear(stamped({5, 0, 0, 0}, 2027), 11, began, 1999), 2027);
 }
 
-TEST(RecordYear, StampsBeganOnTheDayTheFirstStampCarriesOrToday) {
+// Noon of a local date, as a file's modification time.
+std::time_t noonOf(int year, int month, int day) {
+  std::tm local{};
+  local.tm_year = year - 1900;
+  local.tm_mon = month - 1;
+  local.tm_mday = day;
+  local.tm_hour = 12;
+  local.tm_isdst = -1;
+  return std::mktime(&local);
+}
+
+TEST(RecordYear, StampsBeganOnTheDayTheFirstStampCarriesOrWhenTheLogWasLastChanged) {
   const LogToday today{2028, 100};
+  const std::time_t modified = noonOf(2027, 3, 15);
+  EXPECT_EQ(logDateAt(modified), (LogDate{2027, 74}));
   std::vector<RecordBytes> records(3);
+  // Nothing written yet: stamps begin today.
+  EXPECT_EQ(stampsBeganOf(records, modified, today), today);
+  // Written before stamps: the records are as old as the log's last change.
   records[0] = bytesOf(test::recordBytes({5, 0, 0, 0}));
-  EXPECT_EQ(stampsBeganOf(records, today), today);
+  EXPECT_EQ(stampsBeganOf(records, modified, today), (LogDate{2027, 74}));
   records[2] = stamped({1, 0, 0, 0}, 2027);
-  EXPECT_EQ(stampsBeganOf(records, today), kBegan);
+  EXPECT_EQ(stampsBeganOf(records, modified, today), kBegan);
 }
 
 TEST(PlaceEntry, AnotherYearsRecordIsArchivedOrTheEntryGoesToItsYearsArchive) {
