@@ -1,0 +1,40 @@
+// pklog's manual as man shows it at 80 columns: each command's synopsis on one line of its own,
+// and the sections a user looks for.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "tests/support/pipe_run.hpp"
+
+namespace pk::test {
+namespace {
+
+TEST(PklogManual, EachCommandsSynopsisOnOneLine) {
+  if (!std::filesystem::exists("/usr/bin/man")) GTEST_SKIP() << "no man to show the page";
+  const RunResult shown = runProgram(
+      "/usr/bin/man", {"-l", PKLOG_MANUAL},
+      RunOptions{"", std::nullopt, {"MANWIDTH=80", "MANPAGER=cat", "PAGER=cat"}, std::nullopt});
+  ASSERT_EQ(shown.status, 0) << shown.err;
+  std::vector<std::string> lines;
+  std::istringstream text(shown.out);
+  for (std::string line; std::getline(text, line);)
+    lines.push_back(line.erase(line.find_last_not_of(' ') + 1));
+  const std::string tags[] = {
+      "       show [--from DATE] [--to DATE] [--all] [--all-years]",
+      "       export [OPTIONS] [-o FILE]",
+      "       import [OPTIONS] FILE|-",
+      "       add DATE [--miles N] [--time N] [--feel N] [--weight N]",
+      "       summary [--by week|month|year] [--from DATE] [--to DATE] [--all-years]",
+      "       backup [-d DIR]",
+      "       plot MEASURE [--from DATE] [--to DATE] [--by day|week|month] [-o FILE]",
+      "       report -o FILE",
+      "ENVIRONMENT",
+  };
+  for (const std::string& tag : tags)
+    EXPECT_NE(std::find(lines.begin(), lines.end(), tag), lines.end()) << tag << "\n" << shown.out;
+  EXPECT_NE(shown.out.find("\nENVIRONMENT\n       TZ "), std::string::npos);
+}
+
+}  // namespace
+}  // namespace pk::test
