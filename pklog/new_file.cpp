@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 
 #include "log/log_file_open.hpp"
 #include "log/system_calls.hpp"
@@ -84,7 +85,16 @@ class TemporaryFile {
 
 }  // namespace
 
-void writeWholeFile(const std::string& path, const std::string& content, mode_t newMode) {
+void writeWholeFile(const std::string& named, const std::string& content, mode_t newMode) {
+  // A symbolic link stays one: the file it points to is the one replaced, beside itself.
+  std::string path = named;
+  struct stat link {};
+  if (::lstat(named.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    if (char* resolved = ::realpath(named.c_str(), nullptr)) {
+      path = resolved;
+      std::free(resolved);
+    }
+  }
   struct stat status {};
   const bool replacing = ::stat(path.c_str(), &status) == 0;
   if (replacing && !S_ISREG(status.st_mode)) dataError(path + ": not a regular file");

@@ -11,7 +11,8 @@ namespace pk::pklog {
 // What the temporary files' names start with; `check` names any that a killed pklog left.
 inline constexpr const char* kTemporaryPrefix = ".pklog-";
 
-// Writes the content to a new file that then takes the path's name. A file of that name is
+// Writes the content to a new file that then takes the path's name (the name a symbolic link
+// points to, so that the link stays). A file of that name is
 // replaced and its mode, owner and group are kept; a new one gets the read and write bits of
 // `newMode` (the log's) that the umask lets through.
 void writeWholeFile(const std::string& path, const std::string& content, mode_t newMode);

@@ -2,6 +2,7 @@
 // again stores every record byte for byte.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <sstream>
 
@@ -145,6 +146,20 @@ std::string withMeasures(const std::string& text, char separator,
     result.push_back('\n');
   }
   return result;
+}
+
+// A link to the file to write stays a link; the file it points to gets the export.
+TEST(PklogRoundTrip, AnExportThroughASymbolicLinkKeepsTheLink) {
+  TempDir dir;
+  dir.writeFile("training.log", logBytes(74, {{74, {5, 40, 7, 160}}}));
+  std::filesystem::create_directory(dir.file("kept"));
+  dir.writeFile("kept/days.csv", "old");
+  std::filesystem::create_symlink("kept/days.csv", dir.file("days.csv"));
+  const RunResult result = runPklog(dir.path(), {"--year", "2026", "export", "-o", "days.csv"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.file("days.csv")));
+  EXPECT_EQ(dir.readFile("kept/days.csv"),
+            "date,day,miles,time,feel,weight\n2026-03-15,74,5,40,7,160\n");
 }
 
 // What other tools make of an export, each imported into an empty directory: the log that comes
