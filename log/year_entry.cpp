@@ -4,6 +4,8 @@
 // never wait on each other in a circle.
 #include "log/year_entry.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <vector>
@@ -16,11 +18,35 @@ namespace pk {
 
 namespace {
 
+// While it lives, files are created with no permission the log itself lacks: an archive holds
+// the same days as the log and is as private. The process is single-threaded, so the umask can
+// be narrowed for the one open.
+class AsPrivateAs {
+ public:
+  explicit AsPrivateAs(const LogFile& log) : previous_(narrowedTo(log.status().st_mode)) {}
+  ~AsPrivateAs() { ::umask(previous_); }
+  AsPrivateAs(const AsPrivateAs&) = delete;
+  AsPrivateAs& operator=(const AsPrivateAs&) = delete;
+
+ private:
+  // The umask as it was; the log's mode is read before anything changes.
+  static mode_t narrowedTo(mode_t logMode) {
+    const mode_t previous = ::umask(0);
+    ::umask(previous | (~logMode & 0777));
+    return previous;
+  }
+
+  mode_t previous_;
+};
+
 // Runs `action` on the archive of `year`; a failure is marked as the archive's.
 template <typename Action>
 auto onArchive(const LogFile& log, int year, LogAccess access, Action action) {
   try {
+    std::optional<AsPrivateAs> privately;
+    if (access == LogAccess::kWrite) privately.emplace(log);
     LogFile archive(archivePath(log.path(), year), access);
+    privately.reset();
     return action(archive);
   } catch (LogFailure& failure) {
     failure.archiveYear = year;

@@ -178,6 +178,22 @@ TEST_F(PklogYears, AnImportSpanningTwoYears) {
   }
 }
 
+// An archive holds the log's days and is as private as the log, whatever the umask lets through.
+TEST_F(PklogYears, AnArchiveIsAsPrivateAsTheLog) {
+  dir_.writeFile("training.log", withStampedDays("", {{74, {3, 30, 6, 150}}}, 2025));
+  ASSERT_EQ(chmod(dir_.file("training.log").c_str(), 0600), 0);
+  const mode_t previous = umask(022);
+  const RunResult added = runPklog(dir_.path(), {"add", "2026-03-15", "--miles", "5"});
+  ASSERT_EQ(diaryEnters({2027, 3, 15}, "", {6, 40, 7, 160}), (Raised{0, 0}));
+  umask(previous);
+  EXPECT_EQ(added.status, 0) << added.err;
+  for (const char* archive : {"training-2025.log", "training-2026.log"}) {
+    struct stat status {};
+    ASSERT_EQ(stat(dir_.file(archive).c_str(), &status), 0) << archive;
+    EXPECT_EQ(status.st_mode & 0777, 0600u) << archive;
+  }
+}
+
 // A log written before stamps, last changed on 24 December 2026: its records are dated from that
 // day, however much later the first stamped entry comes, and the first entry of another year
 // over one of them keeps its values in that year's archive.
