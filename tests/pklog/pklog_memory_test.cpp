@@ -2,14 +2,15 @@
 // input; a second row for a day is refused before the rest is read; memory running out anywhere
 // is one line and exit status 1, with every record of the log whole.
 #include <gtest/gtest.h>
-#include <malloc.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <memory>
 
 #include "tests/pklog/pklog_run.hpp"
 #include "tests/support/temp_dir.hpp"
@@ -19,38 +20,77 @@ namespace {
 
 constexpr std::size_t kMiB = 1024 * 1024;
 
+// A file written a piece at a time through one buffer, so that the test never holds the whole
+// text: a forked child's peak counts the pages its parent held when it forked, and a sanitizer
+// keeps freed memory for a while.
+class FileFiller {
+ public:
+  explicit FileFiller(const std::string& path) : file_(path, std::ios::binary | std::ios::trunc) {}
+  ~FileFiller() { flush(); }
+  void add(std::string_view text) {
+    buffer_.append(text);
+    if (buffer_.size() >= 1 << 16) flush();
+  }
+  void repeat(char c, std::size_t count) {
+    while (count > 0) {
+      const std::size_t n = std::min<std::size_t>(count, 1 << 16);
+      buffer_.append(n, c);
+      count -= n;
+      if (buffer_.size() >= 1 << 16) flush();
+    }
+  }
+
+ private:
+  void flush() {
+    file_.write(buffer_.data(), std::streamsize(buffer_.size()));
+    buffer_.clear();
+  }
+  std::ofstream file_;
+  std::string buffer_;
+};
+
 // 4000 days with a long note each, `size` bytes in all.
-std::string notedDays(std::size_t size) {
+void notedDays(FileFiller& file, std::size_t size) {
   const std::size_t rows = 4000;
-  std::string csv = "date,day,miles,notes\n";
+  file.add("date,day,miles,notes\n");
   const std::size_t note = size / rows - 16;
-  for (std::size_t day = 1; day <= rows; ++day)
-    csv += "," + std::to_string(day) + ",1," + std::string(note, 'x') + "\n";
-  return csv;
+  for (std::size_t day = 1; day <= rows; ++day) {
+    file.add("," + std::to_string(day) + ",1,");
+    file.repeat('x', note);
+    file.add("\n");
+  }
 }
 
 TEST(PklogMemory, AnImportsPeakDoesNotGrowWithItsInput) {
   TempDir dir;
-  dir.writeFile("in.csv", notedDays(kMiB));
+  notedDays(*std::make_unique<FileFiller>(dir.file("in.csv")), kMiB);
   const RunResult small = runPklog(dir.path(), {"import", "--dry-run", "in.csv"});
   ASSERT_EQ(small.status, 0) << small.err;
   EXPECT_EQ(small.out, "4000 to write, 0 unchanged, 0 conflicts (dry run: nothing written)\n");
 
-  // Made one at a time and let go before pklog runs: a forked child's peak counts the pages the
-  // test held when it forked.
-  const std::pair<std::function<std::string()>, std::string> cases[] = {
-      {[] { return notedDays(16 * kMiB - 4096); }, ""},
+  const std::pair<std::function<void(FileFiller&)>, std::string> cases[] = {
+      {[](FileFiller& file) { notedDays(file, 16 * kMiB - 4096); }, ""},
       // One row of 16 MiB of empty fields, and a header of them.
-      {[] { return "date,miles\n" + std::string(16 * kMiB - 11, ','); },
+      {[](FileFiller& file) {
+         file.add("date,miles\n");
+         file.repeat(',', 16 * kMiB - 11);
+       },
        "pklog: in.csv:2: 16777206 fields, the header has 2\n"},
-      {[] { return std::string(16 * kMiB, ','); },
+      {[](FileFiller& file) { file.repeat(',', 16 * kMiB); },
        "pklog: in.csv:1: the header names no \"date\" column"},
-      {[] { return "date,miles,notes\n3/1,1,\"" + std::string(16 * kMiB - 64, 'x') + "\"\n"; }, ""},
+      {[](FileFiller& file) {
+         file.add("date,miles,notes\n3/1,1,\"");
+         file.repeat('x', 16 * kMiB - 64);
+         file.add("\"\n");
+       },
+       ""},
   };
-  for (const auto& [csv, error] : cases) {
+  for (const auto& [write, error] : cases) {
     SCOPED_TRACE(error);
-    dir.writeFile("in.csv", csv());
-    malloc_trim(0);  // the freed text given back, not kept for the next allocation
+    {
+      FileFiller file(dir.file("in.csv"));
+      write(file);
+    }
     const RunResult large = runPklog(dir.path(), {"import", "--dry-run", "in.csv"});
     EXPECT_EQ(large.status, error.empty() ? 0 : 1) << large.err;
     EXPECT_EQ(large.err.substr(0, error.size()), error);
