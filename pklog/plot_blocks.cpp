@@ -108,8 +108,10 @@ std::string plotBlocks(const PlotSeries& series, BlockLayout layout) {
   const int slot = shown == 0 ? 1 : std::clamp(columns / static_cast<int>(shown), 1, 6);
   const int barWidth = slot >= 3 ? slot - 1 : slot;
 
+  // The rows of bars, then the time axis, on which a point at the scale's lowest value sits.
   std::vector<Row> grid(static_cast<std::size_t>(rows),
                         Row(static_cast<std::size_t>(columns), " "));
+  grid.emplace_back(static_cast<std::size_t>(columns), g.rule);
   auto rowTop = [&](int r) { return scale.high - r * unit; };
   for (std::size_t i = 0; i < shown; ++i) {
     const PlotPoint& point = series.points[skipped + i];
@@ -121,7 +123,8 @@ std::string plotBlocks(const PlotSeries& series, BlockLayout layout) {
         grid[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = glyph;
     };
     if (asLine) {
-      const int r = std::clamp(static_cast<int>(std::floor((scale.high - v) / unit)), 0, rows - 1);
+      // On the row boundary nearest the value: a tick's value on its labelled row.
+      const int r = std::clamp(static_cast<int>(std::lround((scale.high - v) / unit)), 0, rows);
       paint(r, g.point);
       continue;
     }
@@ -162,7 +165,7 @@ std::string plotBlocks(const PlotSeries& series, BlockLayout layout) {
                    grid[static_cast<std::size_t>(r)]);
   }
   text += joined(padLeft(valueText(scale.low), labelWidth - 1) + " " + g.corner,
-                 Row(static_cast<std::size_t>(columns), g.rule));
+                 grid[static_cast<std::size_t>(rows)]);
 
   Row dates(static_cast<std::size_t>(columns), " ");
   int free = 0;

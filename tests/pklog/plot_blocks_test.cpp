@@ -3,6 +3,7 @@
 // periods a narrow terminal cannot show named.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <sstream>
@@ -100,6 +101,40 @@ TEST(PlotBlocks, NegativeBarsHangFromZero) {
     auto at = [&](std::size_t c) { return c < line.size() ? line[c] : U' '; };
     EXPECT_EQ(at(first), r < zero ? U' ' : U'█') << "row " << r << "\n" << text;
     EXPECT_EQ(at(second), r < zero ? U'█' : U' ') << "row " << r << "\n" << text;
+  }
+}
+
+TEST(PlotBlocks, WeightPointsSitOnTheirTickRows) {
+  // 160, nothing, 155, 150 on a scale of 150 to 160 by 5: each point on the row its tick labels,
+  // the lowest on the axis itself, the gap left empty.
+  std::vector<DatedRecord> days;
+  const std::optional<int> weights[] = {160, std::nullopt, 155, 150};
+  for (int i = 0; i < 4; ++i) {
+    std::optional<DayRecord> record;
+    if (weights[i]) record = DayRecord{2, static_cast<std::int16_t>(*weights[i]), 0, 0};
+    days.push_back({sys_days{2026y / March / 1} + std::chrono::days{i}, record});
+  }
+  for (const bool utf8 : {true, false}) {
+    SCOPED_TRACE(utf8 ? "UTF-8" : "ASCII");
+    const std::string text = pklog::plotBlocks(
+        pklog::plotSeries(days, pklog::PlotMeasure::kWeight, pklog::PlotPeriod::kDay),
+        {40, utf8, 12});
+    const std::vector<std::u32string> lines = linesOf(text);
+    const char32_t point = utf8 ? U'•' : U'*';
+    std::vector<int> pointRows;
+    std::vector<std::size_t> counts;  // one period's columns on each row: the gap drew nothing
+    for (std::size_t r = 0; r < lines.size(); ++r) {
+      const std::size_t count = std::count(lines[r].begin(), lines[r].end(), point);
+      if (count == 0) continue;
+      pointRows.push_back(static_cast<int>(r));
+      counts.push_back(count);
+    }
+    EXPECT_TRUE(std::all_of(counts.begin(), counts.end(), [&](std::size_t c) {
+      return c == counts[0];
+    })) << text;
+    EXPECT_EQ(pointRows, (std::vector<int>{labelRow(lines, U"160"), labelRow(lines, U"155"),
+                                           labelRow(lines, U"150")}))
+        << text;
   }
 }
 
