@@ -98,14 +98,8 @@ TEST(PklogTwoWriters, TheSameDayOfTwoYearsKeepsBothWriters) {
   const StampDay today = todayByClock();
   const int lastYear = today.year - 1;
   dir.writeFile("training.log", withStampedDays("", {{today.day, {3, 30, 6, 150}}}, lastYear));
-  // Last year's date of today's record, by the diary's calendar (February always has 28 days).
-  constexpr int kMonthStarts[] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365};
-  int month = 1;
-  while (kMonthStarts[month] < today.day)
-    ++month;
-  char date[40];
-  std::snprintf(date, sizeof date, "%04d-%02d-%02d", lastYear, month,
-                today.day - kMonthStarts[month - 1]);
+  // Last year's date of today's record.
+  const std::string date = isoDateOfRecord(lastYear, today.day);
   const Started pklog =
       startProgram(PKLOG_BINARY, {"add", date, "--weight", "155"}, heldAt(dir.path(), "write"));
   ASSERT_TRUE(stopped(pklog));
@@ -126,7 +120,7 @@ TEST(PklogTwoWriters, TheSameDayOfTwoYearsKeepsBothWriters) {
   EXPECT_EQ(dir.readFile("training-" + std::to_string(lastYear) + ".log"),
             withStampedDays("", {{today.day, {3, 30, 6, 155}}}, lastYear));
   const RunResult shown = runPklog(dir.path(), {"show", "--all-years"});
-  EXPECT_NE(shown.out.find(std::string(date) + "  "), std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find(date + "  "), std::string::npos) << shown.out;
   EXPECT_NE(shown.out.find("      7    50     8     165\n"), std::string::npos) << shown.out;
 }
 

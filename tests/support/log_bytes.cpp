@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <ostream>
 #include <utility>
@@ -85,13 +86,24 @@ std::string withDay(std::string log, int day, const LogFields& fields) {
   return withRecord(std::move(log), day, recordBytes(fields));
 }
 
+// The record before each month's first, by the diary's calendar.
+constexpr int kMonthStarts[] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365};
+
 StampDay todayByClock() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  constexpr int kMonthStarts[] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
   // February 29th comes out as 60, March 1st's record, as in the diary.
   return StampDay{local.tm_year + 1900, kMonthStarts[local.tm_mon] + local.tm_mday};
+}
+
+std::string isoDateOfRecord(int year, int day) {
+  int month = 1;
+  while (kMonthStarts[month] < day)
+    ++month;
+  char text[48];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, day - kMonthStarts[month - 1]);
+  return text;
 }
 
 int entryYearToday(int day) {

@@ -39,6 +39,9 @@ struct StampDay {
 };
 // Today by the clock, as a stamp names it (February 29th is March 1st's record, 60).
 StampDay todayByClock();
+// YYYY-MM-DD of record `day` (1 to 365) of `year` by the diary's calendar, whose February always
+// has 28 days.
+std::string isoDateOfRecord(int year, int day);
 
 // A whole record stamped with `year` as the log's file form lays the stamp out: "PKYR", version 1,
 // a zero, the year low byte first, zeros, at 88 the year and day the log's stamps began (today
