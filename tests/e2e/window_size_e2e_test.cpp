@@ -200,6 +200,13 @@ TEST(CursorAtPrompts, SeenAtEveryPromptAndItsColourPutBack) {
     };
     const int menuColumn = int(kMenuPrompt.size()) + 1;
     ASSERT_TRUE(s.waitFor(seen(20, menuColumn), kDefaultTimeout, "menu prompt"));
+    {
+      // While the first frame is drawn the cursor is already hidden: a terminal fed the bytes up
+      // to the title's first letter shows none.
+      VtScreen drawing(25, 80);
+      drawing.feed(s.output().substr(0, s.output().find("PACEKEEPER")));
+      EXPECT_FALSE(drawing.cursorVisible());
+    }
     s.type("e");
     ASSERT_TRUE(s.waitFor(seen(20, menuColumn + 1), kDefaultTimeout, "after a typed letter"));
     s.type("\r");
@@ -247,9 +254,11 @@ TEST(CursorAtPrompts, EveryWayOutPutsTheColourBack) {
     SCOPED_TRACE(c.way);
     TempDir dir;
     PtySession s(inWindow(dir, 25, 80));
-    ASSERT_TRUE(s.waitFor(fullMenu(), kDefaultTimeout, "menu"));
+    // A letter typed and shown first: the program is then waiting for keys.
+    s.type("x");
+    ASSERT_TRUE(s.waitFor(fullMenu("x"), kDefaultTimeout, "menu"));
     ASSERT_EQ(s.cursorColour(), "#aaaaaa");
-    s.type(c.keys);
+    s.type(std::string(kBackspace) + c.keys);
     if (c.signal != 0) s.kill(c.signal);
     EXPECT_TRUE(s.waitExit().ended);
     EXPECT_EQ(s.cursorColour(), "");
