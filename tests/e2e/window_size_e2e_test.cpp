@@ -173,7 +173,12 @@ TEST(WindowTooSmall, CtrlCLeavesAndAWindowThatGrowsStartsTheProgram) {
 ::testing::AssertionResult cursorSeenAt(const PtySession& s, int row, int column) {
   const bool terminals = s.cursorVisible() && s.cursor() == std::pair{row, column};
   const VtCell cell = s.cell(row, column);
-  const bool drawn = !s.cursorVisible() && cell.bg == 7 && cell.ch == U' ';
+  bool drawn = !s.cursorVisible() && cell.bg == 7 && cell.ch == U' ';
+  // A drawn cursor leaves no block behind where it was.
+  for (int r = 1; r <= s.rows() && drawn; ++r) {
+    for (int c = 1; c <= s.cols() && drawn; ++c)
+      drawn = s.cell(r, c).bg != 7 || (r == row && c == column);
+  }
   if (terminals || drawn) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "no cursor seen at " << row << "," << column << "\n"
                                        << s.dump();
@@ -209,7 +214,9 @@ TEST(CursorAtPrompts, SeenAtEveryPromptAndItsColourPutBack) {
     }
     s.type("e");
     ASSERT_TRUE(s.waitFor(seen(20, menuColumn + 1), kDefaultTimeout, "after a typed letter"));
-    s.type("\r");
+    s.type(kBackspace);
+    ASSERT_TRUE(s.waitFor(seen(20, menuColumn), kDefaultTimeout, "the letter rubbed out"));
+    s.type("e\r");
     const char* answers[] = {"1/5", "7", "56", "8", "150"};
     for (int i = 0; i < 5; ++i) {
       const int row = 2 + 2 * i;
