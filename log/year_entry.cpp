@@ -61,19 +61,6 @@ RecordBytes stampedBytes(const DayRecord& record, int year, const LogDate& began
   return bytes;
 }
 
-// The day the log's stamps began, as stampsBeganOf finds it in the log as it is now.
-LogDate stampsBeganInLog(LogFile& log, const LogToday& today) {
-  const struct stat status = log.status();
-  const off_t count =
-      std::min<off_t>((status.st_size + kRecordSize - 1) / kRecordSize, kLastRecord);
-  std::vector<RecordBytes> records;
-  for (off_t day = 1; day <= count; ++day) {
-    records.push_back(log.readRecord(static_cast<DayNumber>(day)));
-    if (stampsBeganIn(records.back())) break;
-  }
-  return stampsBeganOf(records, status.st_mtime, today);
-}
-
 // The values an archive of `year` holds in `bytes`: a record stamped with another year is not
 // that year's.
 DayRecord archivedValues(const RecordBytes& bytes, int year) {
@@ -107,6 +94,18 @@ DayRecord readArchived(const LogFile& log, DayNumber day, int year) {
 
 }  // namespace
 
+LogDate stampsBeganInLog(LogFile& log, const LogToday& today) {
+  const struct stat status = log.status();
+  const off_t count =
+      std::min<off_t>((status.st_size + kRecordSize - 1) / kRecordSize, kLastRecord);
+  std::vector<RecordBytes> records;
+  for (off_t day = 1; day <= count; ++day) {
+    records.push_back(log.readRecord(static_cast<DayNumber>(day)));
+    if (stampsBeganIn(records.back())) break;
+  }
+  return stampsBeganOf(records, status.st_mtime, today);
+}
+
 void writeYearEntry(LogFile& log, DayNumber day, int year, const DayRecord& record,
                     const LogToday& today) {
   log.updateRecordBytes(day, [&](const RecordBytes& inLog) {
@@ -127,10 +126,9 @@ DayRecord yearEntryOf(const RecordBytes& logRecord, const RecordBytes* archiveRe
   return archiveRecord ? archivedValues(*archiveRecord, year) : DayRecord{};
 }
 
-YearEntryUpdate updateYearEntry(LogFile& log, DayNumber day, int year, const LogToday& today,
+YearEntryUpdate updateYearEntry(LogFile& log, DayNumber day, int year, const LogDate& began,
                                 std::optional<int> unstampedYear, const RecordChange& change) {
   YearEntryUpdate update;
-  LogDate began = today;
   const auto changed = [&](const DayRecord& before) -> std::optional<RecordBytes> {
     update.before = before;
     const std::optional<DayRecord> after = change(before);
@@ -138,9 +136,7 @@ YearEntryUpdate updateYearEntry(LogFile& log, DayNumber day, int year, const Log
     if (!after) return std::nullopt;
     return stampedBytes(*after, year, began);
   };
-  log.updateRecordBytes(day, [&](const RecordBytes& inLog) -> std::optional<RecordBytes> {
-    const RecordBytes stored = inLog;
-    began = stampsBeganInLog(log, today);
+  log.updateRecordBytes(day, [&](const RecordBytes& stored) -> std::optional<RecordBytes> {
     update = YearEntryUpdate{};
     const std::optional<int> logYear = recordYear(stored, day, began, unstampedYear);
     const EntryPlace place = placeEntry(logYear, year, true);

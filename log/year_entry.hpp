@@ -14,6 +14,10 @@
 
 namespace pk {
 
+// The day the stamps of the log began, as stampsBeganOf finds it in the log as it is now. It
+// never changes once the first stamp is written, so a command of many writes reads it once.
+LogDate stampsBeganInLog(LogFile& log, const LogToday& today);
+
 // The diary's write: `record` as the values of `year` at `day`, in the log, whatever was there.
 void writeYearEntry(LogFile& log, DayNumber day, int year, const DayRecord& record,
                     const LogToday& today);
@@ -32,9 +36,10 @@ struct YearEntryUpdate {
 };
 
 // pklog's write: the values of `year` at `day`, wherever that year is kept, read and changed
-// with no other writer of that day in between. A year older than the one the log holds there is
-// written into its archive and the log is left alone; otherwise into the log.
-YearEntryUpdate updateYearEntry(LogFile& log, DayNumber day, int year, const LogToday& today,
+// with no other writer of that day in between; stamped with `began` (stampsBeganInLog). A year
+// older than the one the log holds there is written into its archive and the log is left alone;
+// otherwise into the log.
+YearEntryUpdate updateYearEntry(LogFile& log, DayNumber day, int year, const LogDate& began,
                                 std::optional<int> unstampedYear, const RecordChange& change);
 
 }  // namespace pk

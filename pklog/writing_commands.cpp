@@ -72,13 +72,13 @@ int runAdd(const CommandContext& context, const AddRequest& request) {
                       request.weight,
                       request.date.year};
   LogFile log(context.logPath, LogAccess::kWrite);
-  const YearEntryUpdate update =
-      updateYearEntry(log, row.day, row.year, todayOf(context), context.rule.pinnedYear,
-                      [&](const DayRecord& stored) -> std::optional<DayRecord> {
-                        const DayRecord next = withRow(stored, row);
-                        if (next == stored) return std::nullopt;
-                        return next;
-                      });
+  const YearEntryUpdate update = updateYearEntry(
+      log, row.day, row.year, stampsBeganInLog(log, todayOf(context)), context.rule.pinnedYear,
+      [&](const DayRecord& stored) -> std::optional<DayRecord> {
+        const DayRecord next = withRow(stored, row);
+        if (next == stored) return std::nullopt;
+        return next;
+      });
   const DayRecord next = withRow(update.before, row);
   context.out << dayLabel(row.day, yearRuleOf(context, row.year)) << ": " << recordText(next)
               << (update.changed ? "" : " (unchanged)") << placeNote(context, update, row.year)
@@ -134,7 +134,7 @@ int runImport(const CommandContext& context, const ImportOptions& options) {
     YearEntryUpdate update;
     if (log) {
       try {
-        update = updateYearEntry(*log, row.day, row.year, today, context.rule.pinnedYear,
+        update = updateYearEntry(*log, row.day, row.year, began, context.rule.pinnedYear,
                                  [&](const DayRecord& stored) -> std::optional<DayRecord> {
                                    outcome = outcomeOf(stored, row, options.overwrite);
                                    if (outcome != Outcome::kWrite) return std::nullopt;
