@@ -105,12 +105,13 @@ std::vector<FormatTiming> timePklogFormats(const std::string& pklog, const std::
   writeFile(directory + "/import.py", kPythonImport);
   writeFile(directory + "/export.py", kPythonExport);
 
+  // The imports plan against a log that does not exist yet, an empty one: every row is to write.
   const Case cases[] = {
       {"import, 32,767 short rows (" + std::to_string(shortRows.size() / 1024) + " KiB)",
-       {pklog, "import", "--dry-run", "short.csv"},
+       {pklog, "-f", "fresh.log", "import", "--dry-run", "short.csv"},
        {"python3", "import.py", "short.csv"}},
       {"import, 100 rows of 160 KB (" + std::to_string(longRows.size() >> 20) + " MiB)",
-       {pklog, "import", "--dry-run", "long.csv"},
+       {pklog, "-f", "fresh.log", "import", "--dry-run", "long.csv"},
        {"python3", "import.py", "long.csv"}},
       {"export, 32,767 records as short rows",
        {pklog, "export", "--all", "-o", "out.csv"},
