@@ -3,8 +3,9 @@
 // others are tried on copies only when they can win.
 #include "terminal/renderer.hpp"
 
+#include "terminal/cell_pairs.hpp"
+
 #include <algorithm>
-#include <cstring>
 
 namespace pk {
 
@@ -36,28 +37,14 @@ Clearing clearingFor(const Screen& target) {
   // The common case first: one background throughout, whose first glyph and first blank are
   // found on the way.
   const std::uint8_t first = target[0].background;
-  // The backgrounds compared two cells at a time, as the bytes of each pair.
-  Cell masks[2] = {Cell{0, 0, 0xff}, Cell{0, 0, 0xff}};
-  Cell wanted[2] = {Cell{0, 0, first}, Cell{0, 0, first}};
-  std::uint64_t mask;
-  std::uint64_t backgrounds;
-  std::memcpy(&mask, masks, sizeof mask);
-  std::memcpy(&backgrounds, wanted, sizeof backgrounds);
-  // Plain blanks, by far the commonest cells, are passed over two at a time in the search for
-  // the first glyph.
-  Cell spaces[2] = {Cell{' ', 0, 0}, Cell{' ', 0, 0}};
-  Cell glyphBytes[2] = {Cell{0xff, 0, 0}, Cell{0xff, 0, 0}};
-  std::uint64_t twoSpaces;
-  std::uint64_t glyphMask;
-  std::memcpy(&twoSpaces, spaces, sizeof twoSpaces);
-  std::memcpy(&glyphMask, glyphBytes, sizeof glyphMask);
+  // Two cells at a time: their backgrounds compared, and plain blanks passed over in the search
+  // for the first glyph.
   bool uniform = true;
   int firstGlyph = -1;
   for (std::size_t i = 0; i < target.size() && uniform; i += 2) {
-    std::uint64_t pair;
-    std::memcpy(&pair, &target[i], sizeof pair);
-    uniform = (pair & mask) == backgrounds;
-    if (firstGlyph >= 0 || (pair & glyphMask) == twoSpaces) continue;
+    const std::uint64_t pair = twoCells(&target[i]);
+    uniform = twoOnBackground(pair, first);
+    if (firstGlyph >= 0 || twoSpaces(pair)) continue;
     for (std::size_t k = i; k < i + 2 && firstGlyph < 0; ++k) {
       if (!isBlankGlyph(target[k].character)) firstGlyph = static_cast<int>(k);
     }
@@ -97,16 +84,8 @@ bool glyphsReach(const Screen& target, const GlyphTable& glyphs, bool background
   std::size_t bytes = 3;  // the shortest erase
   if (backgroundErase) {
     // Then blanks cost nothing: plain ones are passed over two at a time.
-    Cell spaces[2] = {Cell{' ', 0, 0}, Cell{' ', 0, 0}};
-    Cell glyphBytes[2] = {Cell{0xff, 0, 0}, Cell{0xff, 0, 0}};
-    std::uint64_t twoSpaces;
-    std::uint64_t glyphMask;
-    std::memcpy(&twoSpaces, spaces, sizeof twoSpaces);
-    std::memcpy(&glyphMask, glyphBytes, sizeof glyphMask);
     for (std::size_t i = 0; i < target.size(); i += 2) {
-      std::uint64_t pair;
-      std::memcpy(&pair, &target[i], sizeof pair);
-      if ((pair & glyphMask) == twoSpaces) continue;
+      if (twoSpaces(twoCells(&target[i]))) continue;
       for (std::size_t k = i; k < i + 2; ++k) {
         if (!isBlankGlyph(target[k].character)) bytes += glyphs[target[k].character].size;
       }

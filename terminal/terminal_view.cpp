@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstring>
 
+#include "terminal/cell_pairs.hpp"
 #include "terminal/cp437.hpp"
 
 namespace pk {
@@ -27,29 +28,15 @@ bool sameBytes(const Cell& a, const Cell& b) {
   return std::memcmp(&a, &b, sizeof(Cell)) == 0;
 }
 
-// A cell's glyph and background bytes: a blank differing from another only in its foreground or
-// blink (the commonest other case, as colours change between clears) looks the same.
-constexpr std::uint32_t kGlyphAndBackground = std::bit_cast<std::uint32_t>(Cell{0xff, 0, 0xff});
-
-// The same for two neighbouring cells at once, as one word each: equal, or both plain blanks (the
-// commonest blank) on the same backgrounds.
-constexpr std::uint64_t kGlyphsAndBackgrounds =
-    std::uint64_t{kGlyphAndBackground} << 32 | kGlyphAndBackground;
-constexpr std::uint64_t kGlyphs = 0x000000ff000000ffu & kGlyphsAndBackgrounds;
-constexpr std::uint64_t kTwoSpaces = (std::uint64_t{' '} << 32 | ' ') & kGlyphs;
-static_assert(std::bit_cast<std::uint32_t>(Cell{' ', 0, 0}) == ' ', "the glyph is the low byte");
-
-std::uint64_t twoCells(const Cell* first) {
-  std::uint64_t word;
-  std::memcpy(&word, first, sizeof word);
-  return word;
-}
-
+// Two neighbouring cells at once: equal, or both plain blanks on the same backgrounds.
 bool twoLookSame(const Cell* a, const Cell* b) {
   const std::uint64_t x = twoCells(a);
   const std::uint64_t y = twoCells(b);
-  return x == y || (((x ^ y) & kGlyphsAndBackgrounds) == 0 && (x & kGlyphs) == kTwoSpaces);
+  return x == y || (((x ^ y) & kTwoGlyphsAndBackgrounds) == 0 && twoSpaces(x));
 }
+
+// A blank differing from another only in its foreground or blink (the commonest other case, as
+// colours change between clears) looks the same.
 
 bool looksSame(const Cell& a, const Cell& b) {
   const auto x = std::bit_cast<std::uint32_t>(a);
@@ -486,17 +473,13 @@ void TerminalView::clearAll(const Cell& pen, const Cell& blank, std::string& out
 
 void TerminalView::paint(const Screen& target, std::string& out) {
   const Cell erased = cells()[0];
-  Cell twice[2] = {erased, erased};
-  std::uint64_t erasedPair;
-  std::memcpy(&erasedPair, twice, sizeof erasedPair);
+  const std::uint64_t erasedPair = twice(std::bit_cast<std::uint32_t>(erased));
   for (int r = 1; r <= shownRows_; ++r) {
     const Cell* want = &target[(r - 1) * kColumns];
     for (int c = 1; c <= kColumns; ++c) {
       // Two cells at a time over the erased ones.
-      for (std::uint64_t pair; c < kColumns; c += 2) {
-        std::memcpy(&pair, want + c - 1, sizeof pair);
-        if (pair != erasedPair) break;
-      }
+      while (c < kColumns && twoCells(want + c - 1) == erasedPair)
+        c += 2;
       if (c > kColumns) break;
       const Cell& cell = want[c - 1];
       if (looksSame(cell, erased)) continue;
@@ -525,7 +508,7 @@ bool TerminalView::rowShowsNoGlyph(int r) const {
   const Cell* row = cells() + (r - 1) * kColumns;
   // Plain blanks two at a time; the rest cell by cell.
   int c = 0;
-  while (c < kColumns && (twoCells(row + c) & kGlyphs) == kTwoSpaces)
+  while (c < kColumns && twoSpaces(twoCells(row + c)))
     c += 2;
   row += c;
   return std::all_of(row, row + (kColumns - c),
