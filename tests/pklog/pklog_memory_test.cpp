@@ -139,7 +139,8 @@ TEST(PklogMemory, RunningOutIsOneLineAndExitStatus1) {
   const std::string before = logBytes(80, {{61, {5, 40, 7, 160}}});
   // The imported days carry their year's stamp.
   const std::string after = withStampedDays(before, {{60, {1, 2, 0, 0}}, {62, {3, 4, 0, 0}}});
-  const std::vector<std::string> commands[] = {{"import", "in.csv"}, {"export", "-o", "out.csv"}};
+  const std::vector<std::string> commands[] = {
+      {"import", "in.csv"}, {"import", "in.json"}, {"export", "-o", "out.csv"}};
   for (const std::vector<std::string>& args : commands) {
     SCOPED_TRACE(args[0]);
     int failed = 0;
@@ -148,6 +149,9 @@ TEST(PklogMemory, RunningOutIsOneLineAndExitStatus1) {
       TempDir dir;
       dir.writeFile("training.log", before);
       dir.writeFile("in.csv", "date,miles,time\n3/1,1,2\n3/3,3,4\n");
+      dir.writeFile(
+          "in.json",
+          R"([{"date": "3/1", "miles": 1, "time": 2}, {"day": 62, "miles": 3, "time": 4}])");
       RunOptions options{dir.path(),
                          std::nullopt,
                          {"LD_PRELOAD=" PK_FAIL_ALLOC, "PK_FAIL_ALLOC_AFTER=" + std::to_string(n)},
