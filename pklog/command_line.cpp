@@ -109,7 +109,9 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
 
   ImportOptions importOptions;
   CLI::App* import = app.add_subcommand(
-      "import", "days from CSV (a header naming date and any of miles,time,feel,weight)");
+      "import",
+      "days from CSV, JSON or NDJSON (a header or keys naming date and any of miles, time, feel, "
+      "weight)");
   import->add_option("source", importOptions.source,
                      "the CSV, JSON or NDJSON file, or - for standard input");
   std::string importFormat, importSeparator;
