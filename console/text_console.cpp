@@ -3,6 +3,7 @@
 #include "console/text_console.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 #include "console/console_exit.hpp"
 #include "console/console_sites.hpp"
@@ -31,6 +32,22 @@ TextConsole& theConsole() {
   return console;
 }
 
+namespace {
+
+// Every cell the same: one written, then the written part copied after itself, doubling, which
+// takes a dozen block copies where a loop over the cells takes thousands of steps.
+void fillScreen(Screen& cells, const Cell& cell) {
+  cells[0] = cell;
+  std::size_t done = 1;
+  while (done < cells.size()) {
+    const std::size_t more = std::min(done, cells.size() - done);
+    std::memcpy(cells.data() + done, cells.data(), more * sizeof(Cell));
+    done += more;
+  }
+}
+
+}  // namespace
+
 Cell TextConsole::blank() const {
   return Cell{' ', foreground_, background_, blink_};
 }
@@ -42,14 +59,14 @@ void TextConsole::setUpScreen() {
   foreground_ = 7;
   background_ = 0;
   blink_ = false;
-  cells_.fill(blank());
+  fillScreen(cells_, blank());
   row_ = 1;
   column_ = 1;
   pendingScrolls_ = 0;
 }
 
 void TextConsole::clearScreen() {
-  cells_.fill(blank());
+  fillScreen(cells_, blank());
   row_ = 1;
   column_ = 1;
   pendingScrolls_ = 0;

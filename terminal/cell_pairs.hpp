@@ -39,9 +39,14 @@ inline bool twoSpaces(std::uint64_t cells) {
   return (cells & kTwoGlyphs) == kTwoSpaces;
 }
 
-// Both cells have this background.
-inline bool twoOnBackground(std::uint64_t cells, std::uint8_t background) {
-  return (cells & kTwoBackgrounds) == twice(std::bit_cast<std::uint32_t>(Cell{0, 0, background}));
+// Two cells on this background, as their background bytes: what twoOnBackground compares with.
+inline constexpr std::uint64_t twoBackgroundsOf(std::uint8_t background) {
+  return twice(std::bit_cast<std::uint32_t>(Cell{0, 0, background}));
+}
+
+// Both cells have the background of `backgrounds` (from twoBackgroundsOf).
+inline bool twoOnBackground(std::uint64_t cells, std::uint64_t backgrounds) {
+  return (cells & kTwoBackgrounds) == backgrounds;
 }
 
 }  // namespace pk

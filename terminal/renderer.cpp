@@ -39,11 +39,12 @@ Clearing clearingFor(const Screen& target) {
   const std::uint8_t first = target[0].background;
   // Two cells at a time: their backgrounds compared, and plain blanks passed over in the search
   // for the first glyph.
+  const std::uint64_t backgrounds = twoBackgroundsOf(first);
   bool uniform = true;
   int firstGlyph = -1;
   for (std::size_t i = 0; i < target.size() && uniform; i += 2) {
     const std::uint64_t pair = twoCells(&target[i]);
-    uniform = twoOnBackground(pair, first);
+    uniform = twoOnBackground(pair, backgrounds);
     if (firstGlyph >= 0 || twoSpaces(pair)) continue;
     for (std::size_t k = i; k < i + 2 && firstGlyph < 0; ++k) {
       if (!isBlankGlyph(target[k].character)) firstGlyph = static_cast<int>(k);

@@ -314,7 +314,8 @@ void TerminalView::penFor(const Cell& cell, std::string& out) {
   head_.reverse = reverse;
 }
 
-bool TerminalView::penFits(const Cell& cell) const {
+// Asked for every cell a frame writes: inlined.
+[[gnu::always_inline]] inline bool TerminalView::penFits(const Cell& cell) const {
   if (!head_.penKnown || cell.background != head_.background) return false;
   // A blank in reverse video would show the foreground.
   if (isBlankGlyph(cell.character)) return !head_.reverse;
