@@ -292,15 +292,8 @@ TEST(CitizenResize, EveryResizeRepaintsTheWholeScreen) {
 TEST(CitizenCrash, CrashSignalsPutTheTerminalBackAndDieOfTheSignal) {
   for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
     SCOPED_TRACE(::strsignal(signal));
-    TempDir dir;
-    PtySession s(inDirectory(dir));
-    ASSERT_TRUE(s.waitFor(fullMenu(), kDefaultTimeout, "menu"));
-    s.type("ab");
-    ASSERT_TRUE(s.waitFor(fullMenu("ab"), kDefaultTimeout, "typed"));
-    ASSERT_TRUE(isRaw(s.termiosNow()));
-    s.kill(signal);
-    EXPECT_EQ(s.waitExit(), killedBy(signal));
-    EXPECT_TRUE(handedBack(s));
+    // What a crash leaves on standard error is the wrapper's (valgrind reports it there).
+    signalAtTheMenu(signal);
   }
 }
 

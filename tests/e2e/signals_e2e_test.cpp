@@ -40,16 +40,7 @@ TEST(SignalsEnd, EverySignalThatEndsTheProgramHandsTheTerminalBackFirst) {
   }
   for (int signal : signals) {
     SCOPED_TRACE(std::to_string(signal) + " " + ::strsignal(signal));
-    TempDir dir;
-    PtySession s(inDirectory(dir));
-    ASSERT_TRUE(s.waitFor(fullMenu(), kDefaultTimeout, "menu"));
-    s.type("ab");
-    ASSERT_TRUE(s.waitFor(fullMenu("ab"), kDefaultTimeout, "typed"));
-    ASSERT_TRUE(isRaw(s.termiosNow()));
-    s.kill(signal);
-    EXPECT_EQ(s.waitExit(), killedBy(signal));
-    EXPECT_TRUE(handedBack(s));
-    EXPECT_EQ(s.stderrText(), "");
+    EXPECT_EQ(signalAtTheMenu(signal), "");
   }
 }
 

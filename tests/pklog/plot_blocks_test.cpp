@@ -12,6 +12,7 @@
 
 #include "pklog/plot_blocks.hpp"
 #include "pklog/plot_series.hpp"
+#include "tests/pklog/plot_days.hpp"
 #include "tests/support/utf8.hpp"
 
 namespace pk::test {
@@ -19,16 +20,6 @@ namespace {
 
 using namespace std::chrono;
 using pklog::DatedRecord;
-
-std::vector<DatedRecord> milesFrom(sys_days first, const std::vector<std::optional<int>>& miles) {
-  std::vector<DatedRecord> days;
-  for (std::size_t i = 0; i < miles.size(); ++i) {
-    std::optional<DayRecord> record;
-    if (miles[i]) record = DayRecord{static_cast<std::int16_t>(*miles[i]), 150, 0, 0};
-    days.push_back(DatedRecord{first + std::chrono::days{static_cast<int>(i)}, record});
-  }
-  return days;
-}
 
 std::vector<std::u32string> linesOf(const std::string& text) {
   std::vector<std::u32string> lines;

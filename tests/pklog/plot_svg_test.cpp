@@ -11,6 +11,7 @@
 
 #include "pklog/plot_series.hpp"
 #include "pklog/plot_svg.hpp"
+#include "tests/pklog/plot_days.hpp"
 #include "tests/pklog/svg_elements.hpp"
 #include "tests/support/pipe_run.hpp"
 #include "tests/support/temp_dir.hpp"
@@ -24,18 +25,6 @@ using pklog::PlotMeasure;
 using pklog::PlotPeriod;
 
 constexpr std::optional<int> kGap = std::nullopt;
-
-// Consecutive days from `first`, each with the given miles (and a weight, so that a 0 is a day
-// written) or never written.
-std::vector<DatedRecord> milesFrom(sys_days first, const std::vector<std::optional<int>>& miles) {
-  std::vector<DatedRecord> days;
-  for (std::size_t i = 0; i < miles.size(); ++i) {
-    std::optional<DayRecord> record;
-    if (miles[i]) record = DayRecord{static_cast<std::int16_t>(*miles[i]), 150, 0, 0};
-    days.push_back(DatedRecord{first + std::chrono::days{static_cast<int>(i)}, record});
-  }
-  return days;
-}
 
 std::vector<DatedRecord> weightsFrom(sys_days first,
                                      const std::vector<std::optional<int>>& pounds) {

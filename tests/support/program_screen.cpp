@@ -184,4 +184,22 @@ void quitCleanly(PtySession& s) {
   expectCleanExit(s);
 }
 
+std::string signalAtTheMenu(int signal) {
+  TempDir dir;
+  PtySession s(inDirectory(dir));
+  if (!s.waitFor(fullMenu(), kDefaultTimeout, "menu")) {
+    ADD_FAILURE() << "no menu";
+    return "";
+  }
+  s.type("ab");
+  if (!s.waitFor(fullMenu("ab"), kDefaultTimeout, "typed") || !isRaw(s.termiosNow())) {
+    ADD_FAILURE() << "the typed keys not echoed on a raw terminal";
+    return "";
+  }
+  s.kill(signal);
+  EXPECT_EQ(s.waitExit(), killedBy(signal));
+  EXPECT_TRUE(handedBack(s));
+  return s.stderrText();
+}
+
 }  // namespace pk::test

@@ -96,6 +96,9 @@ enum class Stop { kCtrlZ, kSigtstp, kSigstop };
 void expectCleanExit(PtySession& s);
 // "q" at the prompt, then a clean exit.
 void quitCleanly(PtySession& s);
+// The program at its menu with keys typed and the terminal raw, then sent `signal`: expects it to
+// die of that signal with the terminal handed back, and returns what it wrote on standard error.
+std::string signalAtTheMenu(int signal);
 
 // The program at its full menu, in a directory of its own.
 class ProgramAtMenu : public ::testing::Test {
