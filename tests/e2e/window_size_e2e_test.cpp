@@ -273,5 +273,23 @@ TEST(CursorAtPrompts, EveryWayOutPutsTheColourBack) {
   }
 }
 
+// Handed back for a suspend, the terminal has its own cursor colour while the shell has it, and
+// the run's colour again once the program is continued.
+TEST(CursorAtPrompts, TheColourIsTheShellsWhileSuspended) {
+  TempDir dir;
+  StartOptions options = inWindow(dir, 25, 80);
+  options.asJob = true;
+  PtySession s(options);
+  ASSERT_TRUE(s.waitFor(fullMenu(), kDefaultTimeout, "menu"));
+  ASSERT_EQ(s.cursorColour(), "#aaaaaa");
+  ASSERT_TRUE(stopJob(s, Stop::kCtrlZ));
+  EXPECT_EQ(s.cursorColour(), "");
+  s.kill(SIGCONT);
+  ASSERT_TRUE(s.waitFor(fullMenu(), kDefaultTimeout, "continued"));
+  EXPECT_EQ(s.cursorColour(), "#aaaaaa");
+  quitCleanly(s);
+  EXPECT_EQ(s.cursorColour(), "");
+}
+
 }  // namespace
 }  // namespace pk::test
