@@ -83,13 +83,46 @@ class TemporaryFile {
   int fd_ = -1;
 };
 
+// The kernel's rule for links in shared directories: in a sticky directory anyone may write, a
+// link owned neither by this user nor by the directory's owner is not followed.
+bool isForeignLink(const std::string& name, const struct stat& link) {
+  struct stat directory {};
+  if (::stat(directoryOf(name).c_str(), &directory) != 0) return false;
+  constexpr mode_t kShared = S_ISVTX | S_IWOTH;
+  return (directory.st_mode & kShared) == kShared && link.st_uid != ::geteuid() &&
+         link.st_uid != directory.st_uid;
+}
+
+void writeToStream(const std::string& path, const std::string& content) {
+  const int fd =
+      retryInterrupted([&] { return ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC); });
+  if (fd < 0) dataError(systemMessage(path, errno));
+  const char* data = content.data();
+  std::size_t size = content.size();
+  while (size > 0) {
+    const ssize_t n = retryInterrupted([&] { return ::write(fd, data, size); });
+    if (n < 0) {
+      const int failure = errno;
+      ::close(fd);
+      dataError(systemMessage(path, failure));
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  if (::close(fd) != 0 && errno != EINTR) dataError(systemMessage(path, errno));
+}
+
 }  // namespace
 
 void writeWholeFile(const std::string& named, const std::string& content, mode_t newMode) {
-  // A symbolic link stays one: the file it points to is the one replaced, beside itself.
+  // A symbolic link stays one: the file it points to is the one replaced, beside itself. One that
+  // another user planted in a shared directory is not followed, by the log's own rule.
   std::string path = named;
   struct stat link {};
   if (::lstat(named.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    if (isForeignLink(named, link)) {
+      dataError(named + ": a link another user made in a shared directory; not followed");
+    }
     if (char* resolved = ::realpath(named.c_str(), nullptr)) {
       path = resolved;
       std::free(resolved);
@@ -97,6 +130,12 @@ void writeWholeFile(const std::string& named, const std::string& content, mode_t
   }
   struct stat status {};
   const bool replacing = ::stat(path.c_str(), &status) == 0;
+  // A pipe or a terminal (/dev/stdout, a named pipe, /dev/null) takes the text as it is: there is
+  // no file to replace.
+  if (replacing && (S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode))) {
+    writeToStream(path, content);
+    return;
+  }
   if (replacing && !S_ISREG(status.st_mode)) dataError(path + ": not a regular file");
   const std::string directory = directoryOf(path);
   TemporaryFile file(directory);

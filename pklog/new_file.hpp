@@ -12,9 +12,10 @@ namespace pk::pklog {
 inline constexpr const char* kTemporaryPrefix = ".pklog-";
 
 // Writes the content to a new file that then takes the path's name (the name a symbolic link
-// points to, so that the link stays). A file of that name is
-// replaced and its mode, owner and group are kept; a new one gets the read and write bits of
-// `newMode` (the log's) that the umask lets through.
+// points to, so that the link stays; not one another user planted in a shared directory). A file
+// of that name is replaced and its mode, owner and group are kept; a new one gets the read and
+// write bits of `newMode` (the log's) that the umask lets through. A pipe or a character device
+// (/dev/stdout, a named pipe) is written to as it is.
 void writeWholeFile(const std::string& path, const std::string& content, mode_t newMode);
 
 // Copies everything the descriptor reads, from its start, to a new file in the directory, its mode

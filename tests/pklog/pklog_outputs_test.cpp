@@ -1,5 +1,6 @@
 // The files pklog writes keep what the user set: an export that replaces a file keeps its mode
 // (and owner), a new export or backup is as private as the log.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -60,6 +61,59 @@ TEST(PklogOutputs, NewFilesGetTheLogsMode) {
     EXPECT_EQ(statusOf(backup.out.substr(0, backup.out.size() - 1)).st_mode & 07777, mode);
   }
   umask(previousMask);
+}
+
+// Standard output and a named pipe are written to as they are, not replaced by a file of the
+// name.
+TEST(PklogOutputs, APipeOrTerminalTakesTheExportAsItIs) {
+  TempDir dir;
+  dir.writeFile("training.log", logBytes(1, {{1, {5, 40, 7, 160}}}));
+  const std::string expected = runPklog(dir.path(), {"export"}).out;
+  ASSERT_NE(expected, "");
+
+  const RunResult toStdout = runPklog(dir.path(), {"export", "-o", "/dev/stdout"});
+  EXPECT_EQ(toStdout.status, 0) << toStdout.err;
+  EXPECT_EQ(toStdout.out, expected);
+  EXPECT_TRUE(std::filesystem::is_symlink("/dev/stdout"));
+
+  ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0600), 0);
+  // Its reader is there before pklog comes, and the export is smaller than the pipe holds.
+  const int reader = ::open(dir.file("pipe").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  const RunResult toFifo = runPklog(dir.path(), {"export", "-o", "pipe"});
+  EXPECT_EQ(toFifo.status, 0) << toFifo.err;
+  std::string piped(4096, '\0');
+  const ssize_t n = ::read(reader, piped.data(), piped.size());
+  piped.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  ::close(reader);
+  EXPECT_EQ(piped, expected);
+  struct stat status {};
+  ASSERT_EQ(lstat(dir.file("pipe").c_str(), &status), 0);
+  EXPECT_TRUE(S_ISFIFO(status.st_mode));
+
+  const RunResult toNull = runPklog(dir.path(), {"export", "-o", "/dev/null"});
+  EXPECT_EQ(toNull.status, 0) << toNull.err;
+  ASSERT_EQ(stat("/dev/null", &status), 0);
+  EXPECT_TRUE(S_ISCHR(status.st_mode));
+}
+
+// As root, an output name that another user linked, in a sticky directory anyone may write, to
+// root's file: not followed, and root's file keeps what it held.
+TEST(PklogOutputs, APlantedLinkAsTheOutputIsNotFollowed) {
+  if (geteuid() != 0) GTEST_SKIP() << "a link of another user needs root to make";
+  TempDir dir;
+  dir.writeFile("training.log", logBytes(1, {{1, {5, 40, 7, 160}}}));
+  TempDir shared;
+  ASSERT_EQ(chmod(shared.path().c_str(), 01777), 0);
+  dir.writeFile("root-file", "root's own\n");
+  ASSERT_EQ(symlink(dir.file("root-file").c_str(), shared.file("days.csv").c_str()), 0);
+  ASSERT_EQ(lchown(shared.file("days.csv").c_str(), 65534, 65534), 0);
+  const RunResult result = runPklog(dir.path(), {"export", "-o", shared.file("days.csv")});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "pklog: " + shared.file("days.csv") +
+                            ": a link another user made in a shared directory; not followed\n");
+  EXPECT_EQ(dir.readFile("root-file"), "root's own\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(shared.file("days.csv")));
 }
 
 }  // namespace
