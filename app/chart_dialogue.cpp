@@ -46,6 +46,8 @@ void showChart(Measure measure, DayNumber end) {
 
 void runChartDialogue(Measure measure) {
   TrainingLog::open();
+  // While the end date is typed, not after its Enter.
+  prepareLocalDate();
 
   std::string answer = askText("What is the end date for the period (def=today)", true);
   if (answer.empty()) answer = todayText();

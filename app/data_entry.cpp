@@ -16,6 +16,8 @@ void runDataEntry() {
   TextConsole& console = theConsole();
   // Opened before the first question, so that a log that cannot be opened costs no typing.
   TrainingLog::open();
+  // While the date is typed, not after its Enter.
+  prepareLocalDate();
 
   std::string dateText = askText("What is the date for the data (def=today)", true);
   if (dateText.empty()) dateText = todayText();

@@ -101,10 +101,8 @@ int main(int argc, char** argv) {
     result.status = pk::kStatusRunTimeError;
   }
   // Also a terminating signal that arrived once the program was already on its way out.
-  const int cause = result.signal != 0 ? result.signal : pk::terminationSignal();
-  if (cause != 0) {
-    signal(cause, SIG_DFL);
-    raise(cause);
-  }
+  int cause = result.signal != 0 ? result.signal : pk::terminationSignal();
+  if (cause == 0) cause = pk::heldEndingSignal();
+  if (cause != 0) pk::dieOfSignal(cause);
   return result.status;
 }

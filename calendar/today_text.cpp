@@ -24,6 +24,10 @@ LocalDate systemLocalDate() {
   return LocalDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 
+void prepareLocalDate() {
+  tzset();
+}
+
 void setDateSource(DateSource source) {
   dateSource = source != nullptr ? source : systemLocalDate;
 }

@@ -18,6 +18,10 @@ using DateSource = LocalDate (*)();
 LocalDate systemLocalDate();
 void setDateSource(DateSource source);  // null restores the system clock
 
+// Reads the local time zone's rules now, so that today's date read later (after the user's Enter)
+// costs no file reads.
+void prepareLocalDate();
+
 // Today, from the date source.
 LocalDate todayDate();
 

@@ -32,6 +32,8 @@ const char* gRestoreBytes = nullptr;
 std::size_t gRestoreLength = 0;
 const struct termios* gSavedTermios = nullptr;
 bool gInstalled = false;
+// Once the handlers are taken away, the signals they took are held, not put back one by one.
+bool gHeld = false;
 
 // What the loop acts on: the break key, a suspend, a continue, a resize, and every signal whose
 // default ends the process and that can be caught, beside the crash signals below and the two that
@@ -52,6 +54,22 @@ constexpr int kRecordedSignals[] = {
 // a bad system call, a trap, and the CPU limit (whose hard limit follows as SIGKILL).
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE,  SIGILL,
                                  SIGABRT, SIGSYS, SIGTRAP, SIGXCPU};
+
+// Whether the default action of a recorded signal ends the process.
+bool endsTheProcess(int signo) {
+  return signo != SIGTSTP && signo != SIGCONT && signo != SIGWINCH;
+}
+
+// Every signal the recorded handler takes, the real-time ones included.
+sigset_t recordedSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signo : kRecordedSignals)
+    sigaddset(&set, signo);
+  for (int signo = SIGRTMIN; signo <= SIGRTMAX; ++signo)
+    sigaddset(&set, signo);
+  return set;
+}
 
 void wake() {
   const char byte = 1;
@@ -138,6 +156,11 @@ bool installSignalHandlers(int outputFd, std::string_view restoreBytes, int inpu
   all = all && setHandler(SIGPIPE, SIG_IGN, 0);
   // A file size limit gives a failed write (a run-time error), not a killed process.
   all = all && setHandler(SIGXFSZ, SIG_IGN, 0);
+  // Let through what a parent (or an earlier run in this process) held: those signals wait for
+  // the handlers just installed.
+  const sigset_t recorded = recordedSet();
+  all = all && sigprocmask(SIG_UNBLOCK, &recorded, nullptr) == 0;
+  gHeld = false;
   if (!all) {
     const int saved = errno;
     removeSignalHandlers();
@@ -148,12 +171,17 @@ bool installSignalHandlers(int outputFd, std::string_view restoreBytes, int inpu
 
 void removeSignalHandlers() {
   if (!gInstalled) return;
-  for (int signo : kRecordedSignals)
-    setHandler(signo, SIG_DFL, 0);
-  for (int signo = SIGRTMIN; signo <= SIGRTMAX; ++signo)
-    setHandler(signo, SIG_DFL, 0);
-  // The crash handlers stay: with nothing left to restore they only die of the signal, as the
-  // default would, and the process saves a system call for each.
+  // Held in one call rather than put back to their defaults in some fifty, which every exit paid
+  // for: from here such a signal waits, and the way out dies of it (heldEndingSignal). The crash
+  // handlers stay: with nothing left to restore they only die of the signal, as the default would.
+  const sigset_t recorded = recordedSet();
+  gHeld = sigprocmask(SIG_BLOCK, &recorded, nullptr) == 0;
+  if (!gHeld) {
+    for (int signo : kRecordedSignals)
+      setHandler(signo, SIG_DFL, 0);
+    for (int signo = SIGRTMIN; signo <= SIGRTMAX; ++signo)
+      setHandler(signo, SIG_DFL, 0);
+  }
   setHandler(SIGXFSZ, SIG_DFL, 0);
   close(gWakeRead);
   close(gWakeWrite);
@@ -195,6 +223,28 @@ SignalEvents takeSignalEvents() {
 
 int terminationSignal() {
   return gTerminate.load();
+}
+
+int heldEndingSignal() {
+  sigset_t pending;
+  if (!gHeld || sigpending(&pending) != 0) return 0;
+  for (int signo : kRecordedSignals) {
+    if (endsTheProcess(signo) && sigismember(&pending, signo) == 1) return signo;
+  }
+  for (int signo = SIGRTMIN; signo <= SIGRTMAX; ++signo) {
+    if (sigismember(&pending, signo) == 1) return signo;
+  }
+  return 0;
+}
+
+void dieOfSignal(int signo) {
+  setHandler(signo, SIG_DFL, 0);
+  raise(signo);
+  // Held, it is delivered here.
+  sigset_t one;
+  sigemptyset(&one);
+  sigaddset(&one, signo);
+  sigprocmask(SIG_UNBLOCK, &one, nullptr);
 }
 
 void suspendSelf() {

@@ -24,9 +24,10 @@ struct SignalEvents {
 // handler cannot be had (too few descriptors, for one).
 [[nodiscard]] bool installSignalHandlers(int outputFd, std::string_view restoreBytes, int inputFd,
                                          const struct termios* savedTermios);
-// Puts back the default actions, except that SIGPIPE stays ignored: a report written to a
-// stderr whose reader has gone must fail as a write, not kill the process at its very end. The
-// crash handlers stay too: with nothing left to restore they only die of the signal.
+// Takes the handlers away: the signals they took are held from then on (the next install lets
+// them through), SIGPIPE stays ignored (a report written to a stderr whose reader has gone must
+// fail as a write, not kill the process at its very end), and the crash handlers stay: with
+// nothing left to restore they only die of the signal.
 void removeSignalHandlers();
 
 // Puts the terminal back at once as a crash handler does, with async-signal-safe calls and nothing
@@ -42,6 +43,11 @@ SignalEvents takeSignalEvents();
 // The terminating signal that arrived since the handlers were installed, 0 if none; it stays
 // set, also once the handlers are removed, so that the process can still die of it.
 int terminationSignal();
+
+// A signal held since the handlers were taken away whose default ends the process, 0 if none.
+int heldEndingSignal();
+// Dies of the signal by its default action, held or not.
+void dieOfSignal(int signo);
 
 // Stops the process the way SIGTSTP would have without our handler; returns once continued,
 // with the SIGCONT that continued it taken and every other signal still recorded.

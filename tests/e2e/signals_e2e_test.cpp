@@ -44,6 +44,29 @@ TEST(SignalsEnd, EverySignalThatEndsTheProgramHandsTheTerminalBackFirst) {
   }
 }
 
+// A signal that comes on the way out, once the handlers are taken away and the terminal is
+// handed back, still ends the program with that signal: held at that point, the signal arrives
+// there.
+TEST(SignalsEnd, ASignalOnTheWayOutStillEndsTheProgram) {
+  for (int signal : {SIGTERM, SIGUSR1, SIGINT}) {
+    SCOPED_TRACE(::strsignal(signal));
+    TempDir dir;
+    HeldPoint held("signals-held", 1);
+    StartOptions options = inDirectory(dir);
+    options.program = PACEKEEPER_HELD_BINARY;
+    for (std::string variable : held.env())
+      options.env.push_back(variable);
+    PtySession s(options);
+    ASSERT_TRUE(s.waitFor(fullMenu(), kDefaultTimeout, "menu"));
+    s.typeLine("q");
+    ASSERT_TRUE(held.waitHeld(s));
+    s.kill(signal);
+    held.release();
+    EXPECT_EQ(s.waitExit(), killedBy(signal));
+    EXPECT_TRUE(handedBack(s));
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Keys across a suspend. The program runs as a shell's job, so that a stop it raises itself is
 // carried out (and valgrind, which does not carry it out, leaves these out).

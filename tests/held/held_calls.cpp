@@ -4,8 +4,9 @@
 // has none of this; only the copy built here obeys the two variables below.
 //
 //   PK_HELD_AT   where, and at which occurrence of it: "raw-settings:N" (the Nth time raw input
-//                settings are set) or "suspend-handler:N" (the Nth time a SIGTSTP handler is
-//                installed). Unset: the copy runs as the program does.
+//                settings are set), "suspend-handler:N" (the Nth time a SIGTSTP handler is
+//                installed) or "signals-held:N" (the Nth time signals are held, as the handlers
+//                are taken away on the way out). Unset: the copy runs as the program does.
 //   PK_HELD_DIR  a directory holding two FIFOs: "held", to which one byte is written once held
 //                (the test keeps its read end open), and "go", from which one byte lets it go.
 //
@@ -27,6 +28,8 @@ int __real_tcsetattr(int fd, int when, const struct termios* settings);
 int __real_sigaction(int signo, const struct sigaction* action, struct sigaction* old);
 int __wrap_tcsetattr(int fd, int when, const struct termios* settings);
 int __wrap_sigaction(int signo, const struct sigaction* action, struct sigaction* old);
+int __real_sigprocmask(int how, const sigset_t* set, sigset_t* old);
+int __wrap_sigprocmask(int how, const sigset_t* set, sigset_t* old);
 }
 
 namespace {
@@ -102,5 +105,11 @@ int __wrap_sigaction(int signo, const struct sigaction* action, struct sigaction
       action->sa_handler != SIG_IGN) {
     reached("suspend-handler");
   }
+  return result;
+}
+
+int __wrap_sigprocmask(int how, const sigset_t* set, sigset_t* old) {
+  const int result = __real_sigprocmask(how, set, old);
+  if (result == 0 && how == SIG_BLOCK) reached("signals-held");
   return result;
 }
