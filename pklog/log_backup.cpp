@@ -38,15 +38,22 @@ std::string takeBackup(const LogFile& log, const std::optional<std::string>& dir
                        stemOf(log.path()) + "-" + timestamp(), log.status().st_mode);
 }
 
-int runBackup(const CommandContext& context, const std::optional<std::string>& directory) {
-  const LogFile log = openedLog(context.logPath);
-  context.out << takeBackup(log, directory) << "\n";
+std::vector<std::string> takeBackups(const LogFile& log, const std::string& logPath,
+                                     const std::optional<std::string>& directory) {
+  std::vector<std::string> copies{takeBackup(log, directory)};
   // The archives keep the years the log no longer holds: a backup without them would not be
   // the whole diary. Each goes beside its log's copy, in the same directory.
-  for (const int year : archiveYears(context.logPath)) {
-    const LogFile archive = openedLog(archivePath(context.logPath, year));
-    context.out << takeBackup(archive, directory.value_or(directoryOf(log.path()))) << "\n";
+  for (const int year : archiveYears(logPath)) {
+    const LogFile archive = openedLog(archivePath(logPath, year));
+    copies.push_back(takeBackup(archive, directory.value_or(directoryOf(log.path()))));
   }
+  return copies;
+}
+
+int runBackup(const CommandContext& context, const std::optional<std::string>& directory) {
+  const LogFile log = openedLog(context.logPath);
+  for (const std::string& copy : takeBackups(log, context.logPath, directory))
+    context.out << copy << "\n";
   return 0;
 }
 

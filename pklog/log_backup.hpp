@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "log/log_file.hpp"
 #include "pklog/command_context.hpp"
@@ -12,6 +13,11 @@ namespace pk::pklog {
 
 // The copy's path; `directory` defaults to the log's own.
 std::string takeBackup(const LogFile& log, const std::optional<std::string>& directory);
+
+// Copies of the log and of every archive beside it, the log's first; `directory` defaults to the
+// log's own.
+std::vector<std::string> takeBackups(const LogFile& log, const std::string& logPath,
+                                     const std::optional<std::string>& directory);
 
 int runBackup(const CommandContext& context, const std::optional<std::string>& directory);
 

@@ -118,8 +118,11 @@ int runImport(const CommandContext& context, const ImportOptions& options) {
   const bool writing = !options.dryRun && toWrite > 0;
   std::optional<std::string> backup;
   if (writing && reading) {
-    backup = takeBackup(*reading, std::nullopt);
-    context.out << "backup: " << *backup << "\n";
+    // The archives too: a row of an older year is written there, and --overwrite may change it.
+    const std::vector<std::string> copies = takeBackups(*reading, context.logPath, std::nullopt);
+    backup = copies.front();
+    for (const std::string& copy : copies)
+      context.out << "backup: " << copy << "\n";
   }
   reading.reset();
   std::optional<LogFile> log;

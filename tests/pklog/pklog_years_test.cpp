@@ -178,6 +178,28 @@ TEST_F(PklogYears, AnImportSpanningTwoYears) {
   }
 }
 
+// An import that overwrites a day kept in an archive backs the archive up first, beside the log's
+// own backup, so that what it replaces can still be had.
+TEST_F(PklogYears, AnImportBacksUpTheArchivesItMayWrite) {
+  TempDir dir;
+  ASSERT_EQ(
+      runPklog(dir.path(), {"import", "-"}, "date,miles\n2026-03-15,6\n2025-03-15,5\n").status, 0);
+  const std::optional<std::string> archived = dir.readFile("training-2025.log");
+  ASSERT_TRUE(archived);
+  const RunResult imported =
+      runPklog(dir.path(), {"import", "--overwrite", "-"}, "date,miles\n2025-03-15,9\n");
+  EXPECT_EQ(imported.status, 0) << imported.err;
+  const std::size_t at = imported.out.find("backup: ./training-2025-");
+  ASSERT_NE(at, std::string::npos) << imported.out;
+  const std::size_t start = at + std::string("backup: ./").size();
+  const std::string copy = imported.out.substr(start, imported.out.find('\n', at) - start);
+  EXPECT_EQ(dir.readFile(copy), archived);
+  EXPECT_NE(dir.readFile("training-2025.log"), archived);
+  EXPECT_EQ(runPklog(dir.path(), {"show", "--year", "2025"}).out,
+            "date        day  miles  time  feel  weight\n"
+            "2025-03-15   74      9     0     0       0\n");
+}
+
 // An archive holds the log's days and is as private as the log, whatever the umask lets through.
 TEST_F(PklogYears, AnArchiveIsAsPrivateAsTheLog) {
   dir_.writeFile("training.log", withStampedDays("", {{74, {3, 30, 6, 150}}}, 2025));
