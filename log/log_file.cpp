@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -101,6 +102,26 @@ const RecordBytes& LogFile::readRecord(DayNumber day) {
   }
   std::memset(buffer_.data() + got, 0, buffer_.size() - got);
   return buffer_;
+}
+
+std::vector<RecordBytes> LogFile::readRecords(DayNumber first, std::size_t count) {
+  const SystemCalls& sys = systemCalls();
+  std::vector<std::uint8_t> bytes(count * kRecordSize, 0);
+  const off_t position = recordPosition(first);
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = retryInterrupted([&] {
+      return sys.pread(fd_, bytes.data() + got, bytes.size() - got,
+                       position + static_cast<off_t>(got));
+    });
+    if (n < 0) throwLogFailure(LogStep::kRead, errno, first);
+    if (n == 0) break;  // the end of the file: zeros from here
+    got += static_cast<std::size_t>(n);
+  }
+  std::vector<RecordBytes> records(count);
+  for (std::size_t i = 0; i < count; ++i)
+    std::memcpy(records[i].data(), bytes.data() + i * kRecordSize, kRecordSize);
+  return records;
 }
 
 void LogFile::writeRecord(DayNumber day, const DayRecord& record) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "calendar/day_number.hpp"
 #include "log/day_record.hpp"
@@ -37,6 +38,9 @@ class LogFile {
   // Record `day` (1 or later) read into the record buffer. Bytes beyond the end of the file read
   // as zeros: a record wholly beyond it as four zeros, one cut short keeps the bytes present.
   const RecordBytes& readRecord(DayNumber day);
+  // Records `first` to `first` + `count` - 1 in one transfer, by the same rule; not through the
+  // record buffer.
+  std::vector<RecordBytes> readRecords(DayNumber first, std::size_t count);
 
   // Stores `record` as record `day`, whatever was there.
   void writeRecord(DayNumber day, const DayRecord& record);

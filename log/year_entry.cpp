@@ -98,10 +98,16 @@ LogDate stampsBeganInLog(LogFile& log, const LogToday& today) {
   const struct stat status = log.status();
   const off_t count =
       std::min<off_t>((status.st_size + kRecordSize - 1) / kRecordSize, kLastRecord);
+  // Read a chunk at a time: on a log from before stamps the search runs to its end.
+  constexpr off_t kChunk = 64;
   std::vector<RecordBytes> records;
-  for (off_t day = 1; day <= count; ++day) {
-    records.push_back(log.readRecord(static_cast<DayNumber>(day)));
-    if (stampsBeganIn(records.back())) break;
+  for (off_t first = 1; first <= count; first += kChunk) {
+    for (const RecordBytes& bytes :
+         log.readRecords(static_cast<DayNumber>(first),
+                         static_cast<std::size_t>(std::min(kChunk, count - first + 1)))) {
+      records.push_back(bytes);
+      if (stampsBeganIn(bytes)) return stampsBeganOf(records, status.st_mtime, today);
+    }
   }
   return stampsBeganOf(records, status.st_mtime, today);
 }
