@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "bench/statistics.hpp"
-#include "pklog/log_dates.hpp"
-#include "pklog/plot_days.hpp"
-#include "pklog/report_html.hpp"
+#include "pklog/basics/log_dates.hpp"
+#include "pklog/pictures/plot_days.hpp"
+#include "pklog/pictures/report_html.hpp"
 #include "tests/support/log_bytes.hpp"
 #include "tests/support/pipe_run.hpp"
 #include "tests/support/temp_dir.hpp"

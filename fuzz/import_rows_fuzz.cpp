@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "pklog/import_rows.hpp"
-#include "pklog/pklog_error.hpp"
+#include "pklog/formats/import_rows.hpp"
+#include "pklog/basics/pklog_error.hpp"
 #include "tests/support/pieces_source.hpp"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "pklog/log_dates.hpp"
+#include "pklog/basics/log_dates.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -7,7 +7,7 @@
 #include <new>
 
 #include "log/standard_streams.hpp"
-#include "pklog/command_line.hpp"
+#include "pklog/cli/command_line.hpp"
 
 namespace {
 

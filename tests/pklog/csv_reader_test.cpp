@@ -1,10 +1,10 @@
 // The CSV reader: quoting, line ends, the byte order mark, line numbers, and every malformed
 // text refused with the line where it goes wrong; the writer's output reads back unchanged.
-#include "pklog/csv_reader.hpp"
+#include "pklog/formats/csv_reader.hpp"
 
 #include <gtest/gtest.h>
 
-#include "pklog/csv_writer.hpp"
+#include "pklog/formats/csv_writer.hpp"
 #include "tests/support/pieces_source.hpp"
 
 namespace pk::pklog {

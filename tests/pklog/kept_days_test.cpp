@@ -1,6 +1,6 @@
 // The days of the log and its archives: each record dated in the year its values belong to, a
 // year read wherever it is kept, and every year in date order with no day twice.
-#include "pklog/kept_days.hpp"
+#include "pklog/days/kept_days.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Dates: the forms pklog takes, each reaching the record the diary's calendar gives the same
 // text; the dates it prints, which name their record again; and the year each day gets.
-#include "pklog/log_dates.hpp"
+#include "pklog/basics/log_dates.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Measures: every text pklog takes stores what the diary stores for the same answer; the texts
 // the diary would turn into another number than the one written are refused.
-#include "pklog/measure_text.hpp"
+#include "pklog/basics/measure_text.hpp"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "log/system_calls.hpp"
-#include "pklog/command_line.hpp"
+#include "pklog/cli/command_line.hpp"
 #include "tests/pklog/pklog_run.hpp"
 #include "tests/support/temp_dir.hpp"
 

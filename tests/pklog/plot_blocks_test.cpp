@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "pklog/plot_blocks.hpp"
-#include "pklog/plot_series.hpp"
+#include "pklog/pictures/plot_blocks.hpp"
+#include "pklog/pictures/plot_series.hpp"
 #include "tests/pklog/plot_days.hpp"
 #include "tests/support/utf8.hpp"
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "pklog/plot_series.hpp"
+#include "pklog/pictures/plot_series.hpp"
 
 namespace pk::test {
 

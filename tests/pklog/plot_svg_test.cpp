@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "pklog/plot_series.hpp"
-#include "pklog/plot_svg.hpp"
+#include "pklog/pictures/plot_series.hpp"
+#include "pklog/pictures/plot_svg.hpp"
 #include "tests/pklog/plot_days.hpp"
 #include "tests/pklog/svg_elements.hpp"
 #include "tests/support/pipe_run.hpp"

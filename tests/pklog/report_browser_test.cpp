@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "pklog/report_html.hpp"
+#include "pklog/pictures/report_html.hpp"
 #include "tests/pklog/pklog_run.hpp"
 #include "tests/support/temp_dir.hpp"
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "pklog/text_source.hpp"
+#include "pklog/formats/text_source.hpp"
 
 namespace pk::test {
 

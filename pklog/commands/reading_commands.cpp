@@ -1,0 +1,64 @@
+// show, export and summary: the log read whole through a read-only descriptor, then printed.
+#include "pklog/commands/reading_commands.hpp"
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include "pklog/days/day_table.hpp"
+#include "pklog/days/log_archives.hpp"
+#include "pklog/days/new_file.hpp"
+#include "pklog/days/period_totals.hpp"
+#include "pklog/basics/pklog_error.hpp"
+
+namespace pk::pklog {
+
+namespace {
+
+// The days of the years asked for, from the log and the archives beside it.
+std::vector<LogDay> daysOf(const CommandContext& context, LogFile& log, const DayFilter& filter,
+                           bool allYears) {
+  const YearChoice choice{allYears ? std::nullopt : context.rule.pinnedYear, allYears};
+  const LogToday today{context.rule.thisYear, context.rule.today};
+  return keptDays(readKeptLog(log, choice), today, choice, filter);
+}
+
+}  // namespace
+
+int runShow(const CommandContext& context, const DayFilter& filter, bool allYears) {
+  LogFile log = openedLog(context.logPath);
+  context.out << dayTable(daysOf(context, log, filter, allYears));
+  return 0;
+}
+
+int runExport(const CommandContext& context, const ExportStyle& style, bool all, bool allYears,
+              const std::optional<std::string>& outputPath) {
+  LogFile log = openedLog(context.logPath);
+  const std::string text = exportText(daysOf(context, log, {all, {}, {}}, allYears), style);
+  if (!outputPath) {
+    context.out << text;
+    return 0;
+  }
+  const struct stat logStatus = log.status();
+  struct stat status {};
+  if (::stat(outputPath->c_str(), &status) == 0 && status.st_dev == logStatus.st_dev &&
+      status.st_ino == logStatus.st_ino) {
+    usageError(*outputPath + ": is the log itself; export to another file");
+  }
+  // A new export of the log's days is as private as the log.
+  writeWholeFile(*outputPath, text, logStatus.st_mode);
+  return 0;
+}
+
+int runSummary(const CommandContext& context, SummaryPeriod period, const DayFilter& filter,
+               bool allYears) {
+  LogFile log = openedLog(context.logPath);
+  DayFilter written = filter;
+  written.all = false;
+  const std::vector<LogDay> days = daysOf(context, log, written, allYears);
+  context.out << periodTable(periodTotals(days, period), overallTotals(days));
+  return 0;
+}
+
+}  // namespace pk::pklog

@@ -1,0 +1,187 @@
+// add and import. A record is read again as it is written, under its lock, so that what the
+// diary wrote meanwhile at that day is judged and kept, not what was there when the command
+// started. Each row is a day of its own year: written into the log, or into that year's archive
+// when the log holds a later year at that day, another year's values moving into their archive
+// first.
+#include "pklog/commands/writing_commands.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <set>
+
+#include "log/archive_name.hpp"
+#include "log/log_failure.hpp"
+#include "log/log_file.hpp"
+#include "log/year_entry.hpp"
+#include "pklog/days/log_archives.hpp"
+#include "pklog/days/log_backup.hpp"
+#include "pklog/days/log_days.hpp"
+#include "pklog/basics/log_failure_text.hpp"
+#include "pklog/basics/pklog_error.hpp"
+#include "pklog/formats/text_source.hpp"
+
+namespace pk::pklog {
+
+namespace {
+
+bool logExists(const std::string& path) {
+  struct stat status {};
+  return ::lstat(path.c_str(), &status) == 0;
+}
+
+enum class Outcome { kWrite, kUnchanged, kConflict };
+
+LogToday todayOf(const CommandContext& context) {
+  return LogToday{context.rule.thisYear, context.rule.today};
+}
+
+// The rule that names a day in `year`.
+YearRule yearRuleOf(const CommandContext& context, int year) {
+  return YearRule{context.rule.thisYear, context.rule.today, year};
+}
+
+// Where a write that did not simply go into the log went, and what moved.
+std::string placeNote(const CommandContext& context, const YearEntryUpdate& update, int year) {
+  if (update.intoArchive) {
+    return " (in " + archivePath(context.logPath, year) + ": the log holds a later year there)";
+  }
+  if (update.archived) {
+    return " (" + std::to_string(*update.archived) + "'s values there kept in " +
+           archivePath(context.logPath, *update.archived) + ")";
+  }
+  return "";
+}
+
+Outcome outcomeOf(const DayRecord& current, const ImportRow& row, bool overwrite) {
+  if (withRow(current, row) == current) return Outcome::kUnchanged;
+  if (conflictsWith(current, row) && !overwrite) return Outcome::kConflict;
+  return Outcome::kWrite;
+}
+
+}  // namespace
+
+int runAdd(const CommandContext& context, const AddRequest& request) {
+  const ImportRow row{0,
+                      request.date.day,
+                      request.miles,
+                      request.time,
+                      request.feel,
+                      request.weight,
+                      request.date.year};
+  LogFile log(context.logPath, LogAccess::kWrite);
+  const YearEntryUpdate update = updateYearEntry(
+      log, row.day, row.year, stampsBeganInLog(log, todayOf(context)), context.rule.pinnedYear,
+      [&](const DayRecord& stored) -> std::optional<DayRecord> {
+        const DayRecord next = withRow(stored, row);
+        if (next == stored) return std::nullopt;
+        return next;
+      });
+  const DayRecord next = withRow(update.before, row);
+  context.out << dayLabel(row.day, yearRuleOf(context, row.year)) << ": " << recordText(next)
+              << (update.changed ? "" : " (unchanged)") << placeNote(context, update, row.year)
+              << "\n";
+  return 0;
+}
+
+int runImport(const CommandContext& context, const ImportOptions& options) {
+  const std::string name = options.source == "-" ? "stdin" : options.source;
+  std::vector<ImportRow> rows;
+  {
+    InputFile source(options.source, name, kImportLimit);
+    rows = readImportRows(source, name, context.rule, options.format);
+  }
+  const LogToday today = todayOf(context);
+
+  // The plan, against the log and its archives as they are now; a missing log is an empty one
+  // and is not created unless something is to be written.
+  std::optional<LogFile> reading;
+  if (logExists(context.logPath)) reading.emplace(context.logPath, LogAccess::kRead);
+  const KeptLog kept = reading ? readKeptLog(*reading, YearChoice{std::nullopt, true}) : KeptLog{};
+  const LogDate began = stampsBeganOf(kept.log.records, kept.log.modified, today);
+  const auto plannedRecord = [&](const ImportRow& row) {
+    const auto index = static_cast<std::size_t>(row.day - 1);
+    const RecordBytes logRecord =
+        index < kept.log.records.size() ? kept.log.records[index] : RecordBytes{};
+    const RecordBytes* archived = nullptr;
+    if (const auto archive = kept.archives.find(row.year); archive != kept.archives.end()) {
+      if (index < archive->second.records.size()) archived = &archive->second.records[index];
+    }
+    return yearEntryOf(logRecord, archived, row.day, row.year, began, context.rule.pinnedYear);
+  };
+  int toWrite = 0;
+  for (const ImportRow& row : rows)
+    if (outcomeOf(plannedRecord(row), row, options.overwrite) == Outcome::kWrite) ++toWrite;
+
+  const bool writing = !options.dryRun && toWrite > 0;
+  std::optional<std::string> backup;
+  if (writing && reading) {
+    // The archives too: a row of an older year is written there, and --overwrite may change it.
+    const std::vector<std::string> copies = takeBackups(*reading, context.logPath, std::nullopt);
+    backup = copies.front();
+    for (const std::string& copy : copies)
+      context.out << "backup: " << copy << "\n";
+  }
+  reading.reset();
+  std::optional<LogFile> log;
+  if (writing) log.emplace(context.logPath, LogAccess::kWrite);
+
+  int written = 0;
+  int unchanged = 0;
+  int conflicts = 0;
+  for (const ImportRow& row : rows) {
+    DayRecord current = plannedRecord(row);
+    Outcome outcome = outcomeOf(current, row, options.overwrite);
+    YearEntryUpdate update;
+    if (log) {
+      try {
+        update = updateYearEntry(*log, row.day, row.year, began, context.rule.pinnedYear,
+                                 [&](const DayRecord& stored) -> std::optional<DayRecord> {
+                                   outcome = outcomeOf(stored, row, options.overwrite);
+                                   if (outcome != Outcome::kWrite) return std::nullopt;
+                                   return withRow(stored, row);
+                                 });
+        current = update.before;
+      } catch (const LogFailure& failure) {
+        dataError(logFailureText(context.logPath, failure) + " (" + std::to_string(written) +
+                  " of " + std::to_string(toWrite) + " records were written before it" +
+                  (backup ? "; " + *backup + " holds the log as it was)" : ")"));
+      }
+    }
+    const DayRecord next = withRow(current, row);
+    const std::string where = "line " + std::to_string(row.line) + ", " +
+                              dayLabel(row.day, yearRuleOf(context, row.year)) + ": ";
+    switch (outcome) {
+      case Outcome::kUnchanged:
+        ++unchanged;
+        break;
+      case Outcome::kConflict:
+        ++conflicts;
+        context.err << "pklog: conflict: " << where << "the log holds " << recordText(current)
+                    << "; the file gives " << recordText(next) << "\n";
+        break;
+      case Outcome::kWrite:
+        if (conflictsWith(current, row)) {
+          context.out << (log ? "overwritten: " : "to overwrite: ") << where << "was "
+                      << recordText(current) << placeNote(context, update, row.year) << "\n";
+        } else if (update.intoArchive || update.archived) {
+          context.out << "written: " << where << recordText(next)
+                      << placeNote(context, update, row.year) << "\n";
+        }
+        ++written;
+        break;
+    }
+  }
+  context.out << written
+              << (log              ? " written, "
+                  : options.dryRun ? " to write, "
+                                   : " written, ")
+              << unchanged << " unchanged, " << conflicts
+              << (conflicts == 1 ? " conflict" : " conflicts")
+              << (options.dryRun ? " (dry run: nothing written)" : "") << "\n";
+  return conflicts > 0 ? kConflictStatus : 0;
+}
+
+}  // namespace pk::pklog

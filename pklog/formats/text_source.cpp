@@ -1,0 +1,90 @@
+// The import's input read as it is parsed: whole reads retried after a signal, the limit counted
+// as the bytes arrive (a pipe has no size to check first).
+#include "pklog/formats/text_source.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "log/system_calls.hpp"
+#include "pklog/basics/log_failure_text.hpp"
+#include "pklog/basics/pklog_error.hpp"
+
+namespace pk::pklog {
+
+std::size_t StringSource::read(char* buffer, std::size_t size) {
+  const std::size_t n = std::min(size, text_.size());
+  std::memcpy(buffer, text_.data(), n);
+  text_.remove_prefix(n);
+  return n;
+}
+
+std::string_view LookaheadSource::aheadToFirstLine(std::size_t limit) {
+  constexpr std::string_view kMark = "\xEF\xBB\xBF";  // a UTF-8 byte order mark is no text
+  while (ahead_.size() < limit && !ended_) {
+    std::string_view view = ahead_;
+    if (view.size() >= kMark.size() || kMark.substr(0, view.size()) != view) {
+      if (view.substr(0, kMark.size()) == kMark) view.remove_prefix(kMark.size());
+      const std::size_t text = view.find_first_not_of(" \t\r\n");
+      if (text != std::string_view::npos && view.find('\n', text) != std::string_view::npos) break;
+    }
+    const std::size_t had = ahead_.size();
+    ahead_.resize(limit);
+    const std::size_t n = source_.read(ahead_.data() + had, limit - had);
+    ahead_.resize(had + n);
+    ended_ = n == 0;
+  }
+  return std::string_view(ahead_).substr(0, limit);
+}
+
+std::size_t LookaheadSource::read(char* buffer, std::size_t size) {
+  if (given_ < ahead_.size()) {
+    const std::size_t n = std::min(size, ahead_.size() - given_);
+    std::memcpy(buffer, ahead_.data() + given_, n);
+    given_ += n;
+    return n;
+  }
+  return source_.read(buffer, size);
+}
+
+InputFile::InputFile(const std::string& path, std::string name, std::size_t limit)
+    : fd_(path == "-" ? STDIN_FILENO : retryInterrupted([&] {
+        return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      })),
+      standardInput_(path == "-"),
+      name_(std::move(name)),
+      limit_(limit) {
+  if (fd_ < 0) dataError(systemMessage(name_, errno));
+  struct stat status {};
+  if (::fstat(fd_, &status) == 0) {
+    if (S_ISDIR(status.st_mode)) fail(name_ + ": is a directory");
+    // Refused before a byte is read when its size already tells.
+    if (S_ISREG(status.st_mode) && static_cast<std::size_t>(status.st_size) > limit_) {
+      fail(name_ + ": larger than 16 MiB, more than any log's days take");
+    }
+  }
+}
+
+InputFile::~InputFile() {
+  if (!standardInput_) ::close(fd_);
+}
+
+void InputFile::fail(std::string message) {
+  if (!standardInput_) ::close(fd_);
+  standardInput_ = true;  // closed: the destructor leaves it
+  dataError(std::move(message));
+}
+
+std::size_t InputFile::read(char* buffer, std::size_t size) {
+  const ssize_t n = retryInterrupted([&] { return ::read(fd_, buffer, size); });
+  if (n < 0) fail(systemMessage(name_, errno));
+  taken_ += static_cast<std::size_t>(n);
+  if (taken_ > limit_) fail(name_ + ": larger than 16 MiB, more than any log's days take");
+  return static_cast<std::size_t>(n);
+}
+
+}  // namespace pk::pklog

@@ -1,0 +1,50 @@
+// Round steps: the rough step the range asks for, raised to the next of 1, 2, 5 or 10 times its
+// power of ten; the ends taken outward to whole steps.
+#include "pklog/pictures/plot_scale.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace pk::pklog {
+
+namespace {
+
+double roundStep(double rough) {
+  if (rough <= 1) return 1;
+  const double power = std::pow(10.0, std::floor(std::log10(rough)));
+  const double scaled = rough / power;
+  // A hair of slack so that a rough step of exactly 2 or 5 times a power is taken as it is.
+  const double multiple = scaled <= 1.0000001   ? 1
+                          : scaled <= 2.0000001 ? 2
+                          : scaled <= 5.0000001 ? 5
+                                                : 10;
+  return multiple * power;
+}
+
+}  // namespace
+
+ValueScale roundScale(double least, double most, bool withZero, int wantedSteps) {
+  if (withZero) {
+    least = std::min(least, 0.0);
+    most = std::max(most, 0.0);
+  }
+  if (least > most) std::swap(least, most);
+  wantedSteps = std::max(wantedSteps, 1);
+  ValueScale scale;
+  if (least == most) {
+    // A tenth of the value's own size either way, enough to show it is a level and not a trend.
+    scale.step = roundStep(std::abs(least) / 20);
+    scale.low = least == 0 ? 0 : std::floor(least / scale.step) * scale.step - scale.step;
+    scale.high = std::ceil(most / scale.step) * scale.step + scale.step;
+  } else {
+    scale.step = roundStep((most - least) / wantedSteps);
+    scale.low = std::floor(least / scale.step) * scale.step;
+    scale.high = std::ceil(most / scale.step) * scale.step;
+  }
+  const auto steps = static_cast<int>(std::lround((scale.high - scale.low) / scale.step));
+  for (int i = 0; i <= steps; ++i)
+    scale.ticks.push_back(scale.low + i * scale.step);
+  return scale;
+}
+
+}  // namespace pk::pklog

@@ -1,0 +1,269 @@
+// Chart geometry: the frame takes what the margins leave, each period an equal slot across it,
+// the value scale from the recorded values only, so that gaps do not pull it to 0.
+#include "pklog/pictures/plot_svg.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "pklog/pictures/plot_scale.hpp"
+#include "pklog/pictures/plot_text.hpp"
+#include "pklog/pictures/svg_writer.hpp"
+
+namespace pk::pklog {
+
+namespace {
+
+constexpr double kLeft = 84, kRight = 24, kTop = 44, kBottom = 62;
+constexpr double kLabelWidth = 84;  // room a date label needs along the axis
+constexpr const char* kFont = "sans-serif";
+constexpr const char* kBarColour = "#2f6fb0";
+constexpr const char* kLineColour = "#b0452f";
+
+struct Frame {
+  double x, y, width, height;
+};
+
+struct ValueRange {
+  bool any = false;
+  double least = 0, most = 0;
+};
+
+ValueRange recordedRange(const PlotSeries& series) {
+  ValueRange range;
+  for (const PlotPoint& point : series.points) {
+    if (!point.value) continue;
+    range.least = range.any ? std::min(range.least, *point.value) : *point.value;
+    range.most = range.any ? std::max(range.most, *point.value) : *point.value;
+    range.any = true;
+  }
+  return range;
+}
+
+void valueAxis(MarkupWriter& svg, const Frame& frame, const ValueScale& scale) {
+  for (const double tick : scale.ticks) {
+    const double y = frame.y + frame.height * (1 - scale.fraction(tick));
+    const std::string at = svgNumber(y);
+    svg.empty("line", {{"class", "grid"},
+                       {"x1", svgNumber(frame.x)},
+                       {"x2", svgNumber(frame.x + frame.width)},
+                       {"y1", at},
+                       {"y2", at},
+                       {"stroke", tick == 0 ? "#888" : "#e2e2e2"},
+                       {"stroke-width", "1"}});
+    svg.empty("line", {{"class", "tick"},
+                       {"data-value", valueText(tick)},
+                       {"x1", svgNumber(frame.x - 5)},
+                       {"x2", svgNumber(frame.x)},
+                       {"y1", at},
+                       {"y2", at},
+                       {"stroke", "#333"}});
+    svg.text("text",
+             {{"class", "tick-label"},
+              {"x", svgNumber(frame.x - 8)},
+              {"y", svgNumber(y + 4)},
+              {"text-anchor", "end"},
+              {"font-family", kFont},
+              {"font-size", "12"},
+              {"fill", "#333"}},
+             valueText(tick));
+  }
+}
+
+void timeAxis(MarkupWriter& svg, const PlotSeries& series, const Frame& frame) {
+  const std::size_t count = series.points.size();
+  if (count == 0) return;
+  const double slot = frame.width / static_cast<double>(count);
+  const auto every = static_cast<std::size_t>(std::max(1.0, std::ceil(kLabelWidth / slot)));
+  const double base = frame.y + frame.height;
+  for (std::size_t i = 0; i < count; i += every) {
+    const double x = frame.x + slot * (static_cast<double>(i) + 0.5);
+    svg.empty("line", {{"class", "date-tick"},
+                       {"x1", svgNumber(x)},
+                       {"x2", svgNumber(x)},
+                       {"y1", svgNumber(base)},
+                       {"y2", svgNumber(base + 5)},
+                       {"stroke", "#333"}});
+    svg.text("text",
+             {{"class", "date-label"},
+              {"x", svgNumber(x)},
+              {"y", svgNumber(base + 19)},
+              {"text-anchor", "middle"},
+              {"font-family", kFont},
+              {"font-size", "12"},
+              {"fill", "#333"}},
+             periodLabel(series.points[i].start, series.period));
+  }
+}
+
+void bars(MarkupWriter& svg, const PlotSeries& series, const Frame& frame,
+          const ValueScale& scale) {
+  const double slot = frame.width / static_cast<double>(series.points.size());
+  const double baseY = frame.y + frame.height * (1 - scale.fraction(0));
+  for (std::size_t i = 0; i < series.points.size(); ++i) {
+    const PlotPoint& point = series.points[i];
+    if (!point.value) continue;
+    const double x = frame.x + slot * (static_cast<double>(i) + 0.1);
+    const double width = slot * 0.8;
+    const std::string date = periodLabel(point.start, series.period);
+    if (*point.value == 0) {
+      svg.empty("line", {{"class", "zero"},
+                         {"data-date", date},
+                         {"x1", svgNumber(x)},
+                         {"x2", svgNumber(x + width)},
+                         {"y1", svgNumber(baseY)},
+                         {"y2", svgNumber(baseY)},
+                         {"stroke", kBarColour},
+                         {"stroke-width", "3"}});
+      continue;
+    }
+    const double valueY = frame.y + frame.height * (1 - scale.fraction(*point.value));
+    svg.open("rect", {{"class", "bar"},
+                      {"data-date", date},
+                      {"data-value", valueText(*point.value)},
+                      {"x", svgNumber(x)},
+                      {"y", svgNumber(std::min(valueY, baseY))},
+                      {"width", svgNumber(width)},
+                      {"height", svgNumber(std::abs(baseY - valueY))},
+                      {"fill", kBarColour}});
+    svg.text("title", {}, date + ": " + valueText(*point.value));
+    svg.close("rect");
+  }
+}
+
+// One polyline for each run of periods with a value, a point for each value.
+void line(MarkupWriter& svg, const PlotSeries& series, const Frame& frame,
+          const ValueScale& scale) {
+  const double slot = frame.width / static_cast<double>(series.points.size());
+  auto xOf = [&](std::size_t i) { return frame.x + slot * (static_cast<double>(i) + 0.5); };
+  auto yOf = [&](double v) { return frame.y + frame.height * (1 - scale.fraction(v)); };
+  std::string run;
+  auto endRun = [&] {
+    if (run.find(' ') != std::string::npos) {
+      svg.empty("polyline", {{"class", "line"},
+                             {"points", run},
+                             {"fill", "none"},
+                             {"stroke", kLineColour},
+                             {"stroke-width", "2"}});
+    }
+    run.clear();
+  };
+  for (std::size_t i = 0; i < series.points.size(); ++i) {
+    const PlotPoint& point = series.points[i];
+    if (!point.value) {
+      endRun();
+      continue;
+    }
+    if (!run.empty()) run += ' ';
+    run += svgNumber(xOf(i)) + "," + svgNumber(yOf(*point.value));
+  }
+  endRun();
+  const double radius = std::clamp(slot / 3, 1.0, 3.5);
+  for (std::size_t i = 0; i < series.points.size(); ++i) {
+    const PlotPoint& point = series.points[i];
+    if (!point.value) continue;
+    const std::string date = periodLabel(point.start, series.period);
+    svg.open("circle", {{"class", "point"},
+                        {"data-date", date},
+                        {"data-value", valueText(*point.value)},
+                        {"cx", svgNumber(xOf(i))},
+                        {"cy", svgNumber(yOf(*point.value))},
+                        {"r", svgNumber(radius)},
+                        {"fill", kLineColour}});
+    svg.text("title", {}, date + ": " + valueText(*point.value));
+    svg.close("circle");
+  }
+}
+
+}  // namespace
+
+std::string plotSvg(const PlotSeries& series, bool standalone, SvgChartLayout size) {
+  const Frame frame{kLeft, kTop, size.width - kLeft - kRight, size.height - kTop - kBottom};
+  const ValueRange range = recordedRange(series);
+  const bool asLine = drawnAsLine(series.measure);
+  const ValueScale scale =
+      range.any ? roundScale(range.least, range.most, !asLine) : roundScale(0, 0, true);
+  const std::string title = chartTitle(series);
+
+  MarkupWriter svg;
+  if (standalone) svg.raw("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+  const std::string width = svgNumber(size.width), height = svgNumber(size.height);
+  svg.open("svg", {{"xmlns", "http://www.w3.org/2000/svg"},
+                   {"width", width},
+                   {"height", height},
+                   {"viewBox", "0 0 " + width + " " + height},
+                   {"role", "img"},
+                   {"aria-labelledby", size.id + "-title " + size.id + "-desc"},
+                   {"class", "chart"}});
+  svg.raw("\n");
+  svg.text("title", {{"id", size.id + "-title"}}, title);
+  svg.text("desc", {{"id", size.id + "-desc"}}, chartDescription(series));
+  svg.empty("rect", {{"class", "background"},
+                     {"x", "0"},
+                     {"y", "0"},
+                     {"width", width},
+                     {"height", height},
+                     {"fill", "#fff"}});
+  svg.text("text",
+           {{"class", "chart-title"},
+            {"x", svgNumber(size.width / 2)},
+            {"y", "24"},
+            {"text-anchor", "middle"},
+            {"font-family", kFont},
+            {"font-size", "16"},
+            {"font-weight", "bold"},
+            {"fill", "#111"}},
+           title);
+  valueAxis(svg, frame, scale);
+  timeAxis(svg, series, frame);
+  if (!series.points.empty()) {
+    if (asLine) {
+      line(svg, series, frame, scale);
+    } else {
+      bars(svg, series, frame, scale);
+    }
+  }
+  if (!range.any) {
+    svg.text("text",
+             {{"class", "no-data"},
+              {"x", svgNumber(frame.x + frame.width / 2)},
+              {"y", svgNumber(frame.y + frame.height / 2)},
+              {"text-anchor", "middle"},
+              {"font-family", kFont},
+              {"font-size", "14"},
+              {"fill", "#666"}},
+             series.points.empty() ? "no days to show" : "nothing recorded in this range");
+  }
+  svg.empty("rect", {{"class", "frame"},
+                     {"x", svgNumber(frame.x)},
+                     {"y", svgNumber(frame.y)},
+                     {"width", svgNumber(frame.width)},
+                     {"height", svgNumber(frame.height)},
+                     {"fill", "none"},
+                     {"stroke", "#333"}});
+  const double middleY = frame.y + frame.height / 2;
+  svg.text("text",
+           {{"class", "axis-title"},
+            {"data-axis", "value"},
+            {"x", "16"},
+            {"y", svgNumber(middleY)},
+            {"transform", "rotate(-90 16 " + svgNumber(middleY) + ")"},
+            {"text-anchor", "middle"},
+            {"font-family", kFont},
+            {"font-size", "13"},
+            {"fill", "#111"}},
+           valueAxisTitle(series));
+  svg.text("text",
+           {{"class", "axis-title"},
+            {"data-axis", "time"},
+            {"x", svgNumber(frame.x + frame.width / 2)},
+            {"y", svgNumber(size.height - 10)},
+            {"text-anchor", "middle"},
+            {"font-family", kFont},
+            {"font-size", "13"},
+            {"fill", "#111"}},
+           timeAxisTitle(series));
+  svg.close("svg");
+  return svg.take();
+}
+
+}  // namespace pk::pklog

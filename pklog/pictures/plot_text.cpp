@@ -1,0 +1,92 @@
+// Chart words from the series alone, so that every picture of it says the same.
+#include "pklog/pictures/plot_text.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace pk::pklog {
+
+namespace {
+
+std::string_view periodName(PlotPeriod period) {
+  switch (period) {
+    case PlotPeriod::kDay:
+      return "day";
+    case PlotPeriod::kWeek:
+      return "week";
+    case PlotPeriod::kMonth:
+      return "month";
+  }
+  return "";
+}
+
+std::string plural(std::size_t count, std::string_view noun) {
+  return std::to_string(count) + " " + std::string(noun) + (count == 1 ? "" : "s");
+}
+
+}  // namespace
+
+std::string valueText(double value) {
+  if (value == std::floor(value) && std::abs(value) < 1e15) {
+    return std::to_string(static_cast<long long>(value));
+  }
+  char text[64];
+  std::snprintf(text, sizeof text, "%.1f", value);
+  return text;
+}
+
+std::string chartTitle(const PlotSeries& series) {
+  std::string title(measureName(series.measure));
+  title[0] = static_cast<char>(title[0] - 'a' + 'A');
+  title += " by ";
+  title += periodName(series.period);
+  if (!series.points.empty()) title += ", " + isoDate(series.first) + " to " + isoDate(series.last);
+  return title;
+}
+
+std::string chartDescription(const PlotSeries& series) {
+  std::string text = drawnAsLine(series.measure) ? "Line chart of " : "Bar chart of ";
+  text += std::string(measureName(series.measure)) + ", in " + valueAxisTitle(series);
+  if (series.points.empty()) return text + ": no days to show.";
+  text += ", from " + isoDate(series.first) + " to " + isoDate(series.last) + ": ";
+  std::size_t recorded = 0;
+  double lowest = 0, highest = 0, total = 0;
+  for (const PlotPoint& point : series.points) {
+    if (!point.value) continue;
+    lowest = recorded == 0 ? *point.value : std::min(lowest, *point.value);
+    highest = recorded == 0 ? *point.value : std::max(highest, *point.value);
+    total += *point.value;
+    ++recorded;
+  }
+  const std::string_view period = periodName(series.period);
+  text += plural(series.points.size(), period) + ", ";
+  if (recorded == 0) return text + "none with " + std::string(measureName(series.measure)) + ".";
+  text += std::to_string(recorded) + " with " + std::string(measureName(series.measure)) +
+          "; lowest " + valueText(lowest) + ", highest " + valueText(highest);
+  if (!drawnAsLine(series.measure) && series.measure != PlotMeasure::kFeel) {
+    text += ", total " + valueText(total);
+  }
+  return text + ". Periods without a value are left as gaps.";
+}
+
+std::string valueAxisTitle(const PlotSeries& series) {
+  std::string title(measureUnit(series.measure));
+  if (series.period == PlotPeriod::kDay) return title;
+  const bool summed = series.measure == PlotMeasure::kMiles || series.measure == PlotMeasure::kTime;
+  return title + (summed ? " per " : ", mean of each ") + std::string(periodName(series.period));
+}
+
+std::string timeAxisTitle(const PlotSeries& series) {
+  switch (series.period) {
+    case PlotPeriod::kDay:
+      return "day";
+    case PlotPeriod::kWeek:
+      return "week (from Monday)";
+    case PlotPeriod::kMonth:
+      return "month";
+  }
+  return "";
+}
+
+}  // namespace pk::pklog
