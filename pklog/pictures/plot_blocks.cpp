@@ -112,7 +112,6 @@ std::string plotBlocks(const PlotSeries& series, BlockLayout layout) {
   std::vector<Row> grid(static_cast<std::size_t>(rows),
                         Row(static_cast<std::size_t>(columns), " "));
   grid.emplace_back(static_cast<std::size_t>(columns), g.rule);
-  auto rowTop = [&](int r) { return scale.high - r * unit; };
   for (std::size_t i = 0; i < shown; ++i) {
     const PlotPoint& point = series.points[skipped + i];
     if (!point.value) continue;
@@ -139,7 +138,9 @@ std::string plotBlocks(const PlotSeries& series, BlockLayout layout) {
       continue;
     }
     for (int r = 0; r < rows; ++r) {
-      const double top = rowTop(r), bottom = top - unit;
+      // Counted in whole rows from 0, not down from the top: high - r * unit lands a hair below 0
+      // for the row above it (steps of 5, 10, 50), which then drew nothing.
+      const double top = (zeroRow - r) * unit, bottom = top - unit;
       double fill = 0;
       if (v > 0 && bottom >= 0) fill = std::clamp((v - bottom) / unit, 0.0, 1.0);
       if (v < 0 && top <= 0) fill = std::clamp((top - v) / unit, 0.0, 1.0);

@@ -3,6 +3,7 @@
 // outside UTF-8), on a pipe and to a file the SVG, and the command line's refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -128,6 +129,35 @@ TEST(PklogPlot, TerminalChartFollowsWidthValuesAndLocale) {
       for (const unsigned char byte : session.output())
         ASSERT_LT(byte, 128u) << shown;
     }
+  }
+}
+
+TEST(PklogPlot, ASmallDayShowsAboveZeroOnEveryStep) {
+  // A mile beside 20, 40 and 200: ticks by 5, 10 and 50, the row above 0 computed a hair below
+  // it once, so the mile drew nothing and the long bar stopped a row short of 0.
+  for (const int longest : {20, 40, 200}) {
+    SCOPED_TRACE(longest);
+    TempDir dir;
+    dir.writeFile("training.log", logBytes(64, {{60, {1, 10, 5, 0}}, {61, {longest, 90, 5, 0}}}));
+    StartOptions options;
+    options.program = PKLOG_BINARY;
+    options.args = {"--year", "2026", "plot", "miles"};
+    options.workDir = dir.path();
+    options.cols = 60;
+    options.env = {"TERM=xterm-256color", "LC_ALL=", "LC_CTYPE=", "LANG=C.UTF-8"};
+    PtySession session(options);
+    ASSERT_EQ(session.waitExit(), exitedWith(0)) << session.dump();
+    const ScreenChart chart = readChart(session);
+    const std::string shown = dump(chart);
+    ASSERT_EQ(chart.barEighths.size(), 2u) << shown;
+    // Under an eighth still shows as one.
+    EXPECT_NEAR(chart.barEighths[0], std::max(1.0, chart.rowsPerValue * 8), 0.5) << shown;
+    EXPECT_NEAR(chart.barEighths[1], longest * chart.rowsPerValue * 8, 0.5) << shown;
+    // Both stand on the time axis: their lowest cells are on the row just above it.
+    const std::u32string& above = chart.rows[static_cast<std::size_t>(chart.baseRow - 1)];
+    EXPECT_EQ(
+        std::count_if(above.begin(), above.end(), [](char32_t c) { return eighthsOf(c) > 0; }), 10)
+        << shown;
   }
 }
 
