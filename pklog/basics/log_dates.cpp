@@ -30,6 +30,14 @@ int digitsValue(std::string_view digits) {
   return value;
 }
 
+constexpr const char* kMonthNames[] = {"January",   "February", "March",    "April",
+                                       "May",       "June",     "July",     "August",
+                                       "September", "October",  "November", "December"};
+
+std::string spokenDate(MonthDay date) {
+  return std::string(kMonthNames[date.month - 1]) + " " + std::to_string(date.day);
+}
+
 // The diary's text for a date, mm-dd-yyyy, as it offers today's date.
 std::string diaryText(int month, int day, int year) {
   char text[32];
@@ -81,9 +89,31 @@ std::optional<DateInput> readDiaryDate(std::string_view text, const YearRule& ru
     why = "not a date: the month must be 1 to 12 and the day 1 to 31";
     return std::nullopt;
   }
+  // The diary reads by character position, a spreadsheet as month/day/year; where the two part,
+  // a guess either way files a run under the wrong day without a word.
   const DayNumber number = dayNumberFromText(text);
   if (number < 1 || number > kLastDateDay) {
     why = "the diary reads it as day " + std::to_string(number) + ", which no record holds";
+    return std::nullopt;
+  }
+  const int monthLength = month == 2 ? 29 : daysInMonth(1, month);
+  if (day > monthLength) {
+    why = "not a date: " + std::string(kMonthNames[month - 1]) + " has " +
+          std::to_string(monthLength) + " days";
+    if (number >= 1 && number <= kDaysInYear)
+      why += " (the diary would read it as " + spokenDate(monthDayOf(number)) + ")";
+    return std::nullopt;
+  }
+  // February 29th comes to March 1st's record this way too, as in the diary.
+  const auto calendarNumber = static_cast<DayNumber>(daysBeforeMonth(month) + day);
+  if (number != calendarNumber) {
+    const int year = parts->size() == 3 && (*parts)[2].size() == 4 ? digitsValue((*parts)[2])
+                                                                   : rule.yearOf(calendarNumber);
+    why = "read by position, as the diary reads it, this is ";
+    why += number >= 1 && number <= kDaysInYear ? spokenDate(monthDayOf(number))
+                                                : "record " + std::to_string(number);
+    why += "; as month/day/year it is " + spokenDate(MonthDay{month, day}) + ": give it as " +
+           isoText(CalendarDate{year, month, day});
     return std::nullopt;
   }
   return DateInput{number, rule.yearOf(number)};

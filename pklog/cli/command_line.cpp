@@ -8,15 +8,15 @@
 #include <string>
 
 #include "pklog/basics/leap_day.hpp"
-#include "pklog/days/log_backup.hpp"
-#include "pklog/commands/log_check.hpp"
 #include "pklog/basics/log_failure_text.hpp"
 #include "pklog/basics/measure_text.hpp"
 #include "pklog/basics/pklog_error.hpp"
+#include "pklog/cli/usage_messages.hpp"
+#include "pklog/commands/log_check.hpp"
 #include "pklog/commands/plot_command.hpp"
 #include "pklog/commands/reading_commands.hpp"
-#include "pklog/cli/usage_messages.hpp"
 #include "pklog/commands/writing_commands.hpp"
+#include "pklog/days/log_backup.hpp"
 
 #ifndef PACEKEEPER_VERSION
 #define PACEKEEPER_VERSION "1.0"
@@ -122,6 +122,8 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
   import->add_flag("--dry-run", importOptions.dryRun, "check and report, write nothing");
   import->add_flag("--overwrite", importOptions.overwrite,
                    "replace values that differ instead of reporting conflicts");
+  import->add_flag("--force", importOptions.force,
+                   "write a feel outside 1 to 10 or a day after today all the same");
 
   std::string dateText, miles, time, feel, weight;
   CLI::App* add = app.add_subcommand("add", "set measures of one day; the others stay");
@@ -130,6 +132,9 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
   add->add_option("--time", time, "whole number, in your own unit");
   add->add_option("--feel", feel, "1 to 10");
   add->add_option("--weight", weight, "whole number, in your own unit");
+  bool addForce = false;
+  add->add_flag("--force", addForce,
+                "write a feel outside 1 to 10 or a day after today all the same");
 
   std::string by = "week";
   CLI::App* summary = app.add_subcommand("summary", "totals by week, month or year, and in all");
@@ -215,8 +220,11 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
       }
       if (dateText.empty()) usageError("add: the date is empty");
       const AddRequest request{*dateOption(dateText, "date", context.rule),
-                               measureOption(miles, "--miles"), measureOption(time, "--time"),
-                               measureOption(feel, "--feel"), measureOption(weight, "--weight")};
+                               measureOption(miles, "--miles"),
+                               measureOption(time, "--time"),
+                               measureOption(feel, "--feel"),
+                               measureOption(weight, "--weight"),
+                               addForce};
       if (!request.miles && !request.time && !request.feel && !request.weight) {
         usageError("add: nothing to set; give --miles, --time, --feel or --weight");
       }

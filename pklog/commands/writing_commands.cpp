@@ -16,11 +16,11 @@
 #include "log/log_failure.hpp"
 #include "log/log_file.hpp"
 #include "log/year_entry.hpp"
+#include "pklog/basics/log_failure_text.hpp"
+#include "pklog/basics/pklog_error.hpp"
 #include "pklog/days/log_archives.hpp"
 #include "pklog/days/log_backup.hpp"
 #include "pklog/days/log_days.hpp"
-#include "pklog/basics/log_failure_text.hpp"
-#include "pklog/basics/pklog_error.hpp"
 #include "pklog/formats/text_source.hpp"
 
 namespace pk::pklog {
@@ -61,6 +61,21 @@ Outcome outcomeOf(const DayRecord& current, const ImportRow& row, bool overwrite
   return Outcome::kWrite;
 }
 
+// What `check` would report of a row once written: a feel off its scale (0 is a day without
+// one) or a date still to come. Refused unless forced, so that a slip is caught before it is kept.
+std::optional<std::string> implausibility(const CommandContext& context, const ImportRow& row) {
+  if (row.feel && *row.feel != 0 && (*row.feel < 1 || *row.feel > 10)) {
+    return "feel " + std::to_string(*row.feel) + " is outside 1 to 10";
+  }
+  const bool future = row.day <= kDaysInYear &&
+                      (row.year > context.rule.thisYear ||
+                       (row.year == context.rule.thisYear && row.day > context.rule.today));
+  if (future) return dayLabel(row.day, yearRuleOf(context, row.year)) + " is after today";
+  return std::nullopt;
+}
+
+constexpr const char* kForceHint = " (--force writes it all the same)";
+
 }  // namespace
 
 int runAdd(const CommandContext& context, const AddRequest& request) {
@@ -71,6 +86,9 @@ int runAdd(const CommandContext& context, const AddRequest& request) {
                       request.feel,
                       request.weight,
                       request.date.year};
+  if (!request.force) {
+    if (const auto why = implausibility(context, row)) dataError(*why + kForceHint);
+  }
   LogFile log(context.logPath, LogAccess::kWrite);
   const YearEntryUpdate update = updateYearEntry(
       log, row.day, row.year, stampsBeganInLog(log, todayOf(context)), context.rule.pinnedYear,
@@ -92,6 +110,13 @@ int runImport(const CommandContext& context, const ImportOptions& options) {
   {
     InputFile source(options.source, name, kImportLimit);
     rows = readImportRows(source, name, context.rule, options.format);
+  }
+  if (!options.force) {
+    for (const ImportRow& row : rows) {
+      if (const auto why = implausibility(context, row)) {
+        dataError(name + ":" + std::to_string(row.line) + ": " + *why + kForceHint);
+      }
+    }
   }
   const LogToday today = todayOf(context);
 

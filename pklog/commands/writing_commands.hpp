@@ -15,6 +15,7 @@ namespace pk::pklog {
 struct AddRequest {
   DateInput date;
   std::optional<std::int16_t> miles, time, feel, weight;
+  bool force = false;  // write a feel off its scale or a day after today all the same
 };
 int runAdd(const CommandContext& context, const AddRequest& request);
 
@@ -22,6 +23,7 @@ struct ImportOptions {
   std::string source;  // a path, or "-" for standard input
   bool dryRun = false;
   bool overwrite = false;
+  bool force = false;   // as AddRequest's
   ImportFormat format;  // told from the content where not given
 };
 int runImport(const CommandContext& context, const ImportOptions& options);

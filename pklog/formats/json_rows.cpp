@@ -5,6 +5,7 @@
 
 #include <istream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <streambuf>
 #include <vector>
 
@@ -23,14 +24,21 @@ class LineCountingBuffer final : public std::streambuf {
   explicit LineCountingBuffer(TextSource& source) : source_(source), chunk_(1 << 16) {}
 
   std::size_t line() const { return line_; }
+  // The line of the first NUL byte, once the parser has been given it.
+  std::optional<std::size_t> nulLine() const {
+    if (firstNul_ && firstNul_->offset < taken_ + pos_) return firstNul_->line;
+    return std::nullopt;
+  }
   bool atEnd() { return underflow() == traits_type::eof(); }
 
  protected:
   int_type underflow() override {
     if (pos_ == end_) {
+      taken_ += end_;
       end_ = source_.read(chunk_.data(), chunk_.size());
       pos_ = 0;
       if (end_ == 0) return traits_type::eof();
+      markNuls();
     }
     return traits_type::to_int_type(chunk_[pos_]);
   }
@@ -43,8 +51,27 @@ class LineCountingBuffer final : public std::streambuf {
   }
 
  private:
+  // The parser takes a NUL byte for the end of the text and would drop what follows it. Each is
+  // given to it as another control character, which JSON refuses wherever it stands; the first
+  // is kept, so that the refusal can be told as the NUL it was.
+  void markNuls() {
+    std::size_t line = line_;
+    for (std::size_t i = 0; i < end_; ++i) {
+      if (chunk_[i] == '\n') ++line;
+      if (chunk_[i] != '\0') continue;
+      chunk_[i] = '\x01';
+      if (!firstNul_) firstNul_ = Nul{taken_ + i, line};
+    }
+  }
+
+  struct Nul {
+    std::size_t offset;
+    std::size_t line;
+  };
   TextSource& source_;
   std::vector<char> chunk_;
+  std::optional<Nul> firstNul_;
+  std::size_t taken_ = 0;  // bytes before the chunk
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   std::size_t line_ = 1;
@@ -123,6 +150,9 @@ class RowEvents final : public nlohmann::json_sax<Json> {
     if (what.size() > 100) what = what.substr(0, 100) + "...";
     for (char& c : what)
       if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+    if (const std::optional<std::size_t> line = buffer_.nulLine()) {
+      dataError(where(*line) + ": a NUL byte, which JSON text never holds");
+    }
     dataError(where(buffer_.line()) + ": not JSON: " + what);
   }
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "calendar/day_number.hpp"
 #include "calendar/today_text.hpp"
@@ -40,12 +42,14 @@ TEST(LogDates, ReadsIsoAndTheDiaryForms) {
       {"12/24", 358, 2026},      // today: this year
       {"03-15-1987", 74, 2026},  // the diary reads no year, nor does pklog from its forms
       {"12/31/87", 365, 2025},
-      // The diary's quirks, kept so that both name the same record:
-      {"2/28/87", 39, 2026},  // a year after a one-digit month: the day comes from "8/"
-      {"3-5", 54, 2026},      // "-5" is minus five
-      {"4/31", 121, 2026},    // May 1st
-      {"2/29", 60, 2026},
-      {"1-5", std::nullopt},  // day -5 in the diary: no record
+      {"12/5/87", 339, 2026},  // the diary's positions and month/day/year agree
+      // Where the diary's positions and month/day/year part, neither is guessed:
+      {"2/28/87", std::nullopt},    // the diary takes the day from "8/": February 8th
+      {"3/15/2026", std::nullopt},  // March 5th to the diary
+      {"3-5", std::nullopt},        // "-5" is minus five to the diary
+      {"4/31", std::nullopt},       // no April 31st; the diary runs on to May 1st
+      {"2/29", 60, 2026},           // shares March 1st's record, as in the diary
+      {"1-5", std::nullopt},        // day -5 in the diary: no record
       {"13/1", std::nullopt},
       {"0/10", std::nullopt},
       {"12/99", std::nullopt},
@@ -73,27 +77,63 @@ TEST(LogDates, ReadsIsoAndTheDiaryForms) {
   }
 }
 
-// Every diary form pklog takes gives the day number the diary's own conversion gives.
-TEST(LogDates, DiaryFormsAgreeWithTheDiary) {
+// A diary form is taken only where the diary's reading by position and the calendar's
+// month/day/year name the same real date, and then it is the diary's record.
+TEST(LogDates, DiaryFormsAreTakenWhereBothReadingsAgree) {
+  constexpr int kMonthDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  int taken = 0;
   for (int month = 1; month <= 12; ++month) {
     for (int day = 1; day <= 31; ++day) {
-      char forms[4][32];
+      int before = 0;
+      for (int m = 1; m < month; ++m)
+        before += m == 2 ? 28 : kMonthDays[m - 1];
+      char forms[5][32];
       std::snprintf(forms[0], sizeof forms[0], "%d/%d", month, day);
       std::snprintf(forms[1], sizeof forms[1], "%02d/%02d/87", month, day);
       std::snprintf(forms[2], sizeof forms[2], "%02d-%02d-1987", month, day);
       std::snprintf(forms[3], sizeof forms[3], "%d-%d", month, day);
+      std::snprintf(forms[4], sizeof forms[4], "%d/%d/2026", month, day);
       for (const char* form : forms) {
+        SCOPED_TRACE(form);
         std::string why;
         const std::optional<DateInput> date = readDate(form, kRule, why);
         const DayNumber diary = dayNumberFromText(form);
-        if (diary >= 1 && diary <= kLastDateDay) {
-          ASSERT_TRUE(date) << form << ": " << why;
-          EXPECT_EQ(date->day, diary) << form;
+        if (day <= kMonthDays[month - 1] && diary == before + day) {
+          ASSERT_TRUE(date) << why;
+          EXPECT_EQ(date->day, diary);
+          ++taken;
         } else {
-          EXPECT_FALSE(date) << form;
+          EXPECT_FALSE(date);
+          EXPECT_FALSE(why.empty());
         }
       }
     }
+  }
+  EXPECT_GT(taken, 3 * 366);  // the padded forms and m/d always agree
+}
+
+// A refused date says what each reading gives and the form that says it plainly.
+TEST(LogDates, ARefusedDateShowsBothReadingsAndTheIsoForm) {
+  const struct {
+    const char* text;
+    std::vector<std::string> said;
+  } cases[] = {
+      {"3/15/2026", {"March 5", "March 15", "2026-03-15"}},
+      {"2/28/87", {"February 8", "February 28", "2026-02-28"}},
+      {"3-5", {"February 23", "March 5", "2026-03-05"}},
+      {"12/29", {"December 29", "2025-12-29"}},  // agrees: taken, last year's
+      {"4/31", {"April has 30 days", "May 1"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string why;
+    const std::optional<DateInput> date = readDate(c.text, kRule, why);
+    if (date) {
+      EXPECT_EQ(isoText(*dateOfDay(date->day, kRule)), c.said.back());
+      continue;
+    }
+    for (const std::string& part : c.said)
+      EXPECT_NE(why.find(part), std::string::npos) << why;
   }
 }
 

@@ -36,6 +36,41 @@ TEST(PklogAdd, ChangesOnlyTheMeasuresGiven) {
   EXPECT_EQ(dir.readFile("training-1999.log"), withStampedDays("", {{74, {0, 0, 7, 0}}}, 1999));
 }
 
+// What check would call a problem is refused before anything is written, with the reason and the
+// way to write it anyway; a slash date that the diary and a spreadsheet read apart is refused too.
+TEST(PklogAdd, RefusesWhatCheckWouldReportUnlessForced) {
+  const struct {
+    std::vector<std::string> args;
+    std::string said;  // empty: written
+  } cases[] = {
+      {{"add", "2026-03-15", "--feel", "11"}, "feel 11 is outside 1 to 10 (--force"},
+      {{"add", "2026-03-15", "--feel", "-1"}, "feel -1 is outside 1 to 10"},
+      {{"add", "2100-01-02", "--miles", "3"}, "2100-01-02 (day 2) is after today (--force"},
+      {{"--year", "2100", "add", "3/15", "--miles", "3"}, "2100-03-15 (day 74) is after today"},
+      {{"add", "3/15/2026", "--miles", "3"},
+       "as month/day/year it is March 15: give it as 2026-03-15"},
+      {{"add", "2026-03-15", "--feel", "10", "--weight", "150"}, ""},
+      {{"add", "2026-03-15", "--feel", "0"}, ""},  // a day without a feel
+      {{"add", "--force", "2026-03-15", "--feel", "11"}, ""},
+      {{"add", "--force", "2100-01-02", "--miles", "3"}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    TempDir dir;
+    const RunResult result = runPklog(dir.path(), c.args);
+    if (c.said.empty()) {
+      EXPECT_EQ(result.status, 0) << result.err;
+      EXPECT_TRUE(dir.readFile("training.log"));
+      continue;
+    }
+    // A date the command line cannot take is a usage error, a value it refuses a data error.
+    EXPECT_EQ(result.status, c.args[1] == "3/15/2026" ? 2 : 1);
+    EXPECT_EQ(result.err.rfind("pklog: ", 0), 0u) << result.err;
+    EXPECT_NE(result.err.find(c.said), std::string::npos) << result.err;
+    EXPECT_FALSE(dir.readFile("training.log"));
+  }
+}
+
 // February 29th shares March 1st's record, as in the diary: add says so, and still sets it.
 TEST(PklogAdd, February29thIsNotedAsMarch1stsRecord) {
   TempDir dir;

@@ -34,6 +34,11 @@ TEST(PklogImport, ABadRowRefusesTheWholeFile) {
       {good + "3/2,1,1,1,1,1\n", "in.csv:3: 6 fields, the header has 5"},
       {good + ",1,1,1,1\n", "in.csv:3: field \"date\": empty, and no day number either"},
       {good + "3/1,1,1,1,1\n", "in.csv:3: names record 60, as line 2 does"},
+      {good + "3/15/2026,1,1,1,1\n",
+       "in.csv:3: field \"date\": \"3/15/2026\": read by position, as the diary reads it, this is "
+       "March 5; as month/day/year it is March 15: give it as 2026-03-15"},
+      {good + "3/2,1,1,11,1\n", "in.csv:3: feel 11 is outside 1 to 10 (--force writes it"},
+      {good + "2100-03-02,1,1,1,1\n", "in.csv:3: 2100-03-02 (day 61) is after today (--force"},
       {good + "2/29,1,1,1,1\n", "in.csv:3: names record 60, as line 2 does"},
       {good + "\"3/2,1,1,1,1\n", "in.csv:3: not CSV: a quoted field that is never closed"},
       {good + "3/2,1\"0,1,1,1\n", "in.csv:3: not CSV: a quote inside a field"},

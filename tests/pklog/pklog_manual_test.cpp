@@ -24,7 +24,7 @@ TEST(PklogManual, EachCommandsSynopsisOnOneLine) {
       "       show [--from DATE] [--to DATE] [--all] [--all-years]",
       "       export [OPTIONS] [-o FILE]",
       "       import [OPTIONS] FILE|-",
-      "       add DATE [--miles N] [--time N] [--feel N] [--weight N]",
+      "       add DATE [OPTIONS]",
       "       summary [--by week|month|year] [--from DATE] [--to DATE] [--all-years]",
       "       backup [-d DIR]",
       "       plot MEASURE [--from DATE] [--to DATE] [--by day|week|month] [-o FILE]",

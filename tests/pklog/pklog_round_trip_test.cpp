@@ -88,7 +88,8 @@ TEST(PklogRoundTrip, ExportThenImportStoresEveryRecordByteForByteWithItsYear) {
     ASSERT_EQ(exported.status, 0) << exported.err;
 
     TempDir to;
-    const RunResult imported = runPklog(to.path(), {"import", from.file("days.csv")});
+    // The sample's extremes include feels off the scale, which only a forced import writes.
+    const RunResult imported = runPklog(to.path(), {"import", "--force", from.file("days.csv")});
     ASSERT_EQ(imported.status, 0) << imported.err;
     EXPECT_EQ(imported.out,
               "9 written, " + std::string(*all ? "424" : "0") + " unchanged, 0 conflicts\n");
@@ -96,7 +97,7 @@ TEST(PklogRoundTrip, ExportThenImportStoresEveryRecordByteForByteWithItsYear) {
     EXPECT_EQ(to.readFile("training.log"), withStampedDays(original, kSampleDays));
 
     // Into the log it came from: nothing to write, nothing written, no backup.
-    const RunResult again = runPklog(from.path(), {"import", "days.csv"});
+    const RunResult again = runPklog(from.path(), {"import", "--force", "days.csv"});
     EXPECT_EQ(again.out,
               std::string(*all ? "0 written, 433" : "0 written, 9") + " unchanged, 0 conflicts\n");
     EXPECT_EQ(from.readFile("training.log"), original);
@@ -196,7 +197,7 @@ TEST(PklogRoundTrip, EveryFormatComesBackToTheSameLog) {
     SCOPED_TRACE(what + ":\n" + text.substr(0, 200));
     TempDir to;
     to.writeFile("days", text);
-    const RunResult imported = runPklog(to.path(), {"import", "days"});
+    const RunResult imported = runPklog(to.path(), {"import", "--force", "days"});
     EXPECT_EQ(imported.status, 0) << imported.err;
     EXPECT_EQ(imported.out, "9 written, 0 unchanged, 0 conflicts\n");
     EXPECT_TRUE(logIs(to.readFile("training.log"), original));

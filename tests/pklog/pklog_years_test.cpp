@@ -243,7 +243,8 @@ TEST_F(PklogYears, ALogFromBeforeStamps) {
   ASSERT_EQ(diaryEnters({2027, 9, 2}, "1/10", {4, 35, 5, 147}), (Raised{0, 0}));
   ASSERT_EQ(diaryEnters({2027, 9, 2}, "10/27", {8, 70, 6, 148}), (Raised{0, 0}));
   // pklog's first of September of 2027 does not take 2026's time, feel and weight.
-  const RunResult added = runPklog(dir_.path(), {"add", "2027-09-01", "--miles", "4"});
+  // Forced: pklog's own clock is still in 2026, to which this day is still to come.
+  const RunResult added = runPklog(dir_.path(), {"add", "--force", "2027-09-01", "--miles", "4"});
   EXPECT_EQ(added.out,
             "2027-09-01 (day 244): miles 4, time 0, feel 0, weight 0 (2026's values there kept "
             "in training-2026.log)\n");
