@@ -9,7 +9,8 @@
 
 namespace pk {
 
-void openMissingStandardStreams() {
+int openMissingStandardStreams() {
+  int closed = 0;
   // One call asks after all three: poll marks a descriptor that is not open with POLLNVAL.
   struct pollfd streams[3] = {{STDIN_FILENO, 0, 0}, {STDOUT_FILENO, 0, 0}, {STDERR_FILENO, 0, 0}};
   const bool polled = poll(streams, 3, 0) >= 0;
@@ -17,12 +18,14 @@ void openMissingStandardStreams() {
     const bool missing =
         polled ? (streams[fd].revents & POLLNVAL) != 0 : fcntl(fd, F_GETFD) == -1 && errno == EBADF;
     if (!missing) continue;
+    closed |= 1 << fd;
     const int opened = open("/dev/null", O_RDWR);
     if (opened >= 0 && opened != fd) {
       dup2(opened, fd);
       close(opened);
     }
   }
+  return closed;
 }
 
 }  // namespace pk

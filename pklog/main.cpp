@@ -1,13 +1,16 @@
-// pklog's entry point: the command line run with the standard streams; a report that could not
-// be written is a failure too, and so is memory running out, wherever it does.
+// pklog's entry point: the command line run with the standard streams, the report through a
+// buffer that tells a failed write (and a standard output that was closed) from a written one;
+// memory running out is a failure too, wherever it does.
 #include <unistd.h>
 
 #include <exception>
 #include <iostream>
 #include <new>
+#include <ostream>
 
 #include "log/standard_streams.hpp"
 #include "pklog/cli/command_line.hpp"
+#include "pklog/cli/report_stream.hpp"
 
 namespace {
 
@@ -42,18 +45,14 @@ __attribute__((init_priority(101))) const TerminateHandler terminateHandler;
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything is opened: a closed stream's number must not go to the log.
+  const int closed = pk::openMissingStandardStreams();
+  pk::pklog::ReportBuffer report(STDOUT_FILENO, (closed & 1 << STDOUT_FILENO) != 0);
+  std::ostream out(&report);
   try {
-    // Before anything is opened: a closed stream's number must not go to the log.
-    pk::openMissingStandardStreams();
-    const int status = pk::pklog::runCommandLine(argc, argv, std::cout, std::cerr);
-    std::cout.flush();
-    if (!std::cout) {
-      std::cerr << "pklog: standard output: the report could not be written\n";
-      return status == 0 ? 1 : status;
-    }
-    return status;
+    return pk::pklog::runCommandLine(argc, argv, out, std::cerr);
   } catch (const std::bad_alloc&) {
-    std::cout.flush();
+    report.pubsync();
     outOfMemory();
   }
 }

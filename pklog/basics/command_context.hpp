@@ -1,3 +1,6 @@
+// Room pklog/basics: what every pklog room shares: its errors and exit statuses, dates with
+// years, measure text, and what a command is given.
+//
 // What every pklog command is given: the log's path, the year rule for its dates, and where its
 // report goes. Commands return their exit status and throw PklogError on a failure.
 #pragma once

@@ -1,3 +1,6 @@
+// Room pklog/cli: the command line: the subcommands, their options and help, pklog's usage
+// messages, the report's way to standard output.
+//
 // pklog's command line: the subcommands, their options and generated help, each parsed value
 // checked before any command runs.
 #pragma once

@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "pklog/days/new_file.hpp"
 #include "pklog/basics/pklog_error.hpp"
+#include "pklog/days/new_file.hpp"
 #include "pklog/pictures/plot_blocks.hpp"
 #include "pklog/pictures/plot_days.hpp"
 #include "pklog/pictures/plot_svg.hpp"
@@ -26,19 +26,6 @@ using std::chrono::sys_days;
 
 // A chart of more periods than this is no longer a picture of them.
 constexpr long kMostPeriods = 4000;
-
-sys_days rangeDate(const std::string& text, const std::string& option, const YearRule& rule) {
-  std::string why;
-  const std::optional<DateInput> date = readDate(text, rule, why);
-  if (!date) usageError(option + " \"" + text + "\": " + why);
-  const YearRule ofInput{rule.thisYear, rule.today, date->year};
-  const std::optional<CalendarDate> calendar = dateOfDay(date->day, ofInput);
-  if (!calendar) {
-    usageError(option + " \"" + text + "\": day " + std::to_string(date->day) +
-               " of the log has no date");
-  }
-  return toSysDays(*calendar);
-}
 
 bool terminalIsUtf8() {
   if (std::setlocale(LC_CTYPE, "") == nullptr) return false;
@@ -76,39 +63,9 @@ void writeOutput(const CommandContext& context, const std::string& path,
 
 }  // namespace
 
-CLI::App* addPlotCommand(CLI::App& app, PlotOptions& options) {
-  CLI::App* plot = app.add_subcommand(
-      "plot", "a chart of one measure: SVG to a file or a pipe, block characters on a terminal");
-  plot->add_option("measure", options.measure, "miles, time, feel or weight")->required();
-  plot->add_option("--from", options.from, "the first date (default: the first written day)");
-  plot->add_option("--to", options.to, "the last date (default: the last written day)");
-  plot->add_option("--by", options.by, "day (default), week or month");
-  plot->add_option("-o,--output", options.output, "the SVG file; - for standard output");
-  return plot;
-}
-
-CLI::App* addReportCommand(CLI::App& app, ReportOptions& options) {
-  CLI::App* report =
-      app.add_subcommand("report", "a year on one HTML page (the year of --year, or this year)");
-  report->add_option("-o,--output", options.output, "the HTML file; - for standard output")
-      ->required();
-  return report;
-}
-
-int runPlot(const CommandContext& context, const PlotOptions& options) {
-  const std::optional<PlotMeasure> measure = plotMeasureNamed(options.measure);
-  if (!measure) {
-    usageError("plot: \"" + options.measure + "\" is not a measure (miles, time, feel, weight)");
-  }
-  const std::optional<PlotPeriod> period = plotPeriodNamed(options.by);
-  if (!period) usageError("--by \"" + options.by + "\": not day, week or month");
-  std::optional<sys_days> from, to;
-  if (!options.from.empty()) from = rangeDate(options.from, "--from", context.rule);
-  if (!options.to.empty()) to = rangeDate(options.to, "--to", context.rule);
-  if (from && to && *from > *to) {
-    usageError("--from " + options.from + " is after --to " + options.to);
-  }
-
+int runPlot(const CommandContext& context, const PlotRequest& request) {
+  std::optional<sys_days> from = request.from;
+  std::optional<sys_days> to = request.to;
   const DatedDays log = DatedDays::read(context.logPath, context.rule);
   // By default the written days, of the pinned year when there is one.
   const std::optional<sys_days> first = log.firstWritten(context.rule.pinnedYear);
@@ -118,26 +75,26 @@ int runPlot(const CommandContext& context, const PlotOptions& options) {
   std::vector<DatedRecord> days;
   if (from && to) {
     const long periods = (*to - *from).count() + 1;
-    const long most = *period == PlotPeriod::kDay    ? kMostPeriods
-                      : *period == PlotPeriod::kWeek ? kMostPeriods * 7
-                                                     : kMostPeriods * 30;
+    const long most = request.period == PlotPeriod::kDay    ? kMostPeriods
+                      : request.period == PlotPeriod::kWeek ? kMostPeriods * 7
+                                                            : kMostPeriods * 30;
     if (periods > most) {
       usageError("plot: " + std::to_string(periods) +
                  " days are too many for one chart; give a shorter range or a longer --by");
     }
     days = log.range(*from, *to);
   }
-  const PlotSeries series = plotSeries(days, *measure, *period);
+  const PlotSeries series = plotSeries(days, request.measure, request.period);
 
-  if (options.output.empty() && ::isatty(STDOUT_FILENO) == 1) {
+  if (request.output.empty() && ::isatty(STDOUT_FILENO) == 1) {
     context.out << plotBlocks(series, BlockLayout{terminalColumns(), terminalIsUtf8(), 12});
     return 0;
   }
-  writeOutput(context, options.output.empty() ? "-" : options.output, plotSvg(series));
+  writeOutput(context, request.output.empty() ? "-" : request.output, plotSvg(series));
   return 0;
 }
 
-int runReport(const CommandContext& context, const ReportOptions& options) {
+int runReport(const CommandContext& context, const ReportRequest& request) {
   using namespace std::chrono;
   const int year = context.rule.pinnedYear ? *context.rule.pinnedYear : context.rule.thisYear;
   const DatedDays log = DatedDays::read(context.logPath, context.rule);
@@ -146,7 +103,7 @@ int runReport(const CommandContext& context, const ReportOptions& options) {
   };
   ReportInput input{year, wholeYear(year), {}};
   if (year > 1) input.lastYear = wholeYear(year - 1);
-  writeOutput(context, options.output, reportHtml(input));
+  writeOutput(context, request.output, reportHtml(input));
   return 0;
 }
 

@@ -1,3 +1,6 @@
+// Room pklog/commands: the run of each subcommand, from what it was asked to the log read or
+// written and the report; no command line here.
+//
 // The commands that only read the log: show, export, summary. None of them creates the log.
 #pragma once
 

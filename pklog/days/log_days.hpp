@@ -1,3 +1,6 @@
+// Room pklog/days: the log and its archives read whole and dated, as day tables and period
+// totals, and their backups.
+//
 // The log read whole for the commands that look at it: its records, which of them are written,
 // and the days in date order with their dates.
 #pragma once

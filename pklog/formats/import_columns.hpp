@@ -11,7 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "pklog/formats/import_rows.hpp"
+#include "pklog/basics/log_dates.hpp"
+#include "pklog/formats/import_row.hpp"
 
 namespace pk::pklog {
 

@@ -5,10 +5,10 @@
 
 #include <algorithm>
 
+#include "pklog/basics/pklog_error.hpp"
 #include "pklog/formats/csv_reader.hpp"
 #include "pklog/formats/import_columns.hpp"
 #include "pklog/formats/json_rows.hpp"
-#include "pklog/basics/pklog_error.hpp"
 
 namespace pk::pklog {
 
@@ -166,23 +166,6 @@ std::vector<ImportRow> readImportRows(std::string_view text, const std::string& 
                                       const YearRule& rule, const ImportFormat& format) {
   StringSource source(text);
   return readImportRows(source, name, rule, format);
-}
-
-DayRecord withRow(const DayRecord& current, const ImportRow& row) {
-  DayRecord record = current;
-  if (row.miles) record.miles = *row.miles;
-  if (row.time) record.time = *row.time;
-  if (row.feel) record.feel = *row.feel;
-  if (row.weight) record.weight = *row.weight;
-  return record;
-}
-
-bool conflictsWith(const DayRecord& current, const ImportRow& row) {
-  auto clashes = [](std::int16_t now, const std::optional<std::int16_t>& given) {
-    return given && now != 0 && now != *given;
-  };
-  return clashes(current.miles, row.miles) || clashes(current.time, row.time) ||
-         clashes(current.feel, row.feel) || clashes(current.weight, row.weight);
 }
 
 }  // namespace pk::pklog

@@ -1,3 +1,6 @@
+// Room pklog/formats: text in and out: files of days read as import rows, and days written as
+// CSV, JSON and NDJSON.
+//
 // A file of days read and checked for import, row by row as it streams in: CSV with any of the
 // separators spreadsheets write, or the JSON and NDJSON that export writes; for every row the
 // record it names and the measures it gives, folded into a table of days. One fault anywhere and
@@ -14,22 +17,10 @@
 #include "calendar/day_number.hpp"
 #include "log/day_record.hpp"
 #include "pklog/basics/log_dates.hpp"
+#include "pklog/formats/import_row.hpp"
 #include "pklog/formats/text_source.hpp"
 
 namespace pk::pklog {
-
-struct ImportRow {
-  std::size_t line;
-  DayNumber day;
-  // Only the measures the row gives: a column missing from the header or an empty field leaves
-  // the log's value as it is.
-  std::optional<std::int16_t> miles;
-  std::optional<std::int16_t> time;
-  std::optional<std::int16_t> feel;
-  std::optional<std::int16_t> weight;
-  // The year the row's date names, or the rule's for a diary form or a day number.
-  int year = 0;
-};
 
 enum class InputFormat { kCsv, kJson, kNdjson };
 
@@ -46,11 +37,5 @@ std::vector<ImportRow> readImportRows(TextSource& source, const std::string& nam
                                       const YearRule& rule, const ImportFormat& format = {});
 std::vector<ImportRow> readImportRows(std::string_view text, const std::string& name,
                                       const YearRule& rule, const ImportFormat& format = {});
-
-// The record after the row's measures are put into `current`.
-DayRecord withRow(const DayRecord& current, const ImportRow& row);
-
-// Whether the row would change a measure that already holds another value than 0.
-bool conflictsWith(const DayRecord& current, const ImportRow& row);
 
 }  // namespace pk::pklog

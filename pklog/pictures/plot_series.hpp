@@ -1,3 +1,6 @@
+// Room pklog/pictures: the log's days drawn: charts as SVG and terminal blocks, the year's HTML
+// report.
+//
 // One measure over a run of calendar days, and the same gathered into weeks or months: the values
 // the charts and the report draw, with the days on which nothing was recorded kept as gaps.
 #pragma once

@@ -154,8 +154,8 @@ TEST(PklogLogSafety, AnImportFollowsTheLogRenamedOverIt) {
   EXPECT_EQ(dir.readFile("training.log"), withStampedDays(logBytes(1, {{1, {9, 9, 9, 9}}}), days));
 }
 
-// Started with standard output closed, as a job may be: the report goes nowhere, never into the
-// log that would otherwise take descriptor 1.
+// Started with standard output closed, as a job may be: the report is never written into the log
+// that would otherwise take descriptor 1, and the run that could not report fails.
 TEST(PklogLogSafety, AClosedStandardOutputIsNeverTheLog) {
   TempDir dir;
   dir.writeFile("training.log", logBytes(2, {{1, {5, 40, 7, 160}}}));
@@ -163,7 +163,11 @@ TEST(PklogLogSafety, AClosedStandardOutputIsNeverTheLog) {
   const RunResult result =
       runProgram("/bin/sh", {"-c", "exec \"$0\" import --overwrite in.csv >&-", PKLOG_BINARY},
                  RunOptions{dir.path(), std::nullopt, {}, std::nullopt});
-  EXPECT_EQ(result.status, 0) << result.err;
+  // The log is written; its report is not, which is a failure of its own.
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            "pklog: standard output: the import's report could not be written: Bad file "
+            "descriptor\n");
   EXPECT_EQ(dir.readFile("training.log"),
             withStampedDays("", {{1, {6, 40, 7, 160}}, {2, {3, 0, 0, 0}}}));
 }

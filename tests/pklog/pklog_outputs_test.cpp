@@ -116,5 +116,32 @@ TEST(PklogOutputs, APlantedLinkAsTheOutputIsNotFollowed) {
   EXPECT_TRUE(std::filesystem::is_symlink(shared.file("days.csv")));
 }
 
+// A report that standard output does not take fails the command with one line that says what
+// was lost: a full device, or a standard output closed when pklog started (which then holds
+// /dev/null, and would take anything). A command that writes nothing there is not hurt by it.
+TEST(PklogOutputs, AStandardOutputThatTakesNothingIsAFailure) {
+  TempDir dir;
+  dir.writeFile("training.log", logBytes(1, {{1, {5, 40, 7, 160}}}));
+  const std::pair<const char*, const char*> cases[] = {
+      {"export >/dev/full", "the export could not be written: No space left on device"},
+      {"export >&-", "the export could not be written: Bad file descriptor"},
+      {"summary >&-", "the totals could not be written: Bad file descriptor"},
+      {"--help >&-", "the help could not be written: Bad file descriptor"},
+  };
+  for (const auto& [command, message] : cases) {
+    SCOPED_TRACE(command);
+    const RunResult result =
+        runProgram("/bin/sh", {"-c", std::string("exec \"$0\" ") + command, PKLOG_BINARY},
+                   RunOptions{dir.path(), std::nullopt, {}, std::nullopt});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, std::string("pklog: standard output: ") + message + "\n");
+  }
+  const RunResult toFile =
+      runProgram("/bin/sh", {"-c", "exec \"$0\" export -o days.csv >&-", PKLOG_BINARY},
+                 RunOptions{dir.path(), std::nullopt, {}, std::nullopt});
+  EXPECT_EQ(toFile.status, 0) << toFile.err;
+  EXPECT_EQ(dir.readFile("days.csv"), runPklog(dir.path(), {"export"}).out);
+}
+
 }  // namespace
 }  // namespace pk::test
