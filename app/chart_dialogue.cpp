@@ -2,6 +2,8 @@
 // drawn, one key awaited.
 #include "app/chart_dialogue.hpp"
 
+#include <array>
+#include <span>
 #include <string>
 
 #include "calendar/day_number.hpp"
@@ -30,11 +32,22 @@ void awaitAnyKey() {
 }  // namespace
 
 void loadChartWindow(DayNumber end) {
-  // Oldest day first; all four measures whatever the chart shows.
-  for (int position = 0; position < kWindowLength; ++position) {
-    const DayNumber day = windowEffectiveDay(end, position);
-    storeHistoryDay(day, TrainingLog::readDay(day));
+  // All four measures whatever the chart shows, each run of consecutive records in one transfer:
+  // one, or two where the window wraps days before January 1st onto the end of the year.
+  std::array<DayRecord, kWindowLength> records;
+  for (int position = 0; position < kWindowLength;) {
+    const DayNumber first = windowEffectiveDay(end, position);
+    int count = 1;
+    while (position + count < kWindowLength &&
+           windowEffectiveDay(end, position + count) == first + count) {
+      ++count;
+    }
+    TrainingLog::readDays(first, std::span(records).subspan(static_cast<std::size_t>(position),
+                                                            static_cast<std::size_t>(count)));
+    position += count;
   }
+  for (int position = 0; position < kWindowLength; ++position)
+    storeHistoryDay(windowEffectiveDay(end, position), records[static_cast<std::size_t>(position)]);
 }
 
 void showChart(Measure measure, DayNumber end) {

@@ -3,6 +3,7 @@
 #include "log/training_log.hpp"
 
 #include <optional>
+#include <vector>
 
 #include "log/log_errors.hpp"
 #include "log/log_failure.hpp"
@@ -94,6 +95,17 @@ DayRecord TrainingLog::readDay(DayNumber day) {
   if (day <= 0) raiseRunTimeError(kBadRecordNumber, site::kLogReadDayNumber);
   try {
     return decodeRecord(openLog->readRecord(day));
+  } catch (const LogFailure& failure) {
+    raiseFor(failure);
+  }
+}
+
+void TrainingLog::readDays(DayNumber first, std::span<DayRecord> records) {
+  if (first <= 0) raiseRunTimeError(kBadRecordNumber, site::kLogReadDayNumber);
+  try {
+    const std::vector<RecordBytes> bytes = openLog->readRecords(first, records.size());
+    for (std::size_t i = 0; i < records.size(); ++i)
+      records[i] = decodeRecord(bytes[i]);
   } catch (const LogFailure& failure) {
     raiseFor(failure);
   }

@@ -3,6 +3,8 @@
 // bytes 0 to 7, bytes 8 to 127 zero. Every fault is a run-time error.
 #pragma once
 
+#include <span>
+
 #include "calendar/day_number.hpp"
 #include "log/day_record.hpp"
 
@@ -17,6 +19,8 @@ struct TrainingLog {
   static void writeDay(DayNumber day, const DayRecord& record);
   // A record wholly or partly beyond the end of the file reads with zeros in the missing bytes.
   static DayRecord readDay(DayNumber day);
+  // Days `first` to `first` + size - 1 by the same rule, in one transfer rather than one a day.
+  static void readDays(DayNumber first, std::span<DayRecord> records);
   // Closing a closed log does nothing.
   static void close();
   static bool isOpen();

@@ -20,6 +20,8 @@
 #include "console/console_exit.hpp"
 #include "console/key_press.hpp"
 #include "console/text_console.hpp"
+#include "log/record_format.hpp"
+#include "log/system_calls.hpp"
 #include "log/training_log.hpp"
 #include "tests/support/log_bytes.hpp"
 #include "tests/support/temp_dir.hpp"
@@ -298,6 +300,70 @@ TEST_F(ChartDialogue, KeyWaitTakesExactlyOneKeyAndLeavesTheRestQueued) {
     EXPECT_LT(script_.emptyPolls, 5);
     EXPECT_EQ(script_.blockingFetches, c.waitBlocks ? 2 : 1);
     EXPECT_TRUE(!c.waitBlocks || script_.logOpenAtLastFetch);
+  }
+}
+
+// The reads of the log, as (offset, size), through the system-call seam.
+struct Transfer {
+  off_t offset;
+  std::size_t size;
+  friend bool operator==(const Transfer&, const Transfer&) = default;
+};
+std::vector<Transfer> transfers;
+
+ssize_t countedPread(int fd, void* buffer, size_t size, off_t offset) {
+  transfers.push_back({offset, size});
+  return realSystemCalls().pread(fd, buffer, size, offset);
+}
+
+void PrintTo(const Transfer& transfer, std::ostream* out) {
+  *out << "{record " << transfer.offset / kRecordSize + 1 << ", " << transfer.size << " bytes}";
+}
+
+// The window's records come in one transfer, two where the window wraps, whatever the log holds
+// there: a record cut short keeps its bytes, and records past the end read as zeros.
+TEST_F(ChartDialogue, WindowIsReadInOneTransferOrTwoWhereItWraps) {
+  constexpr std::size_t kRecord = kRecordSize;
+  struct Case {
+    const char* answer;
+    int logDays;  // days 1 to logDays written
+    bool cut;     // the last one cut to its first byte
+    std::vector<Transfer> reads;
+    std::vector<std::pair<int, std::int16_t>> miles;  // table entry and the miles read there
+  };
+  const Case cases[] = {
+      {"4/10", 365, false, {{79 * kRecord, 21 * kRecord}}, {{80, 80}, {100, 100}}},
+      {"1/5", 365, false, {{349 * kRecord, 16 * kRecord}, {0, 5 * kRecord}}, {{350, 350}, {5, 5}}},
+      // The log ends inside the window: the read comes short, and one more finds the end.
+      {"12/99",
+       420,
+       true,
+       {{412 * kRecord, 21 * kRecord}, {419 * kRecord + 1, 14 * kRecord - 1}},
+       {{419, 419}, {420, 420 & 0xff}, {421, 0}, {433, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    std::string log;
+    for (int day = 1; day <= c.logDays; ++day) {
+      log = test::withDay(std::move(log), static_cast<DayNumber>(day),
+                          {static_cast<std::int16_t>(day), 160, 90, 5});
+    }
+    if (c.cut) log.resize(static_cast<std::size_t>(c.logDays - 1) * kRecord + 1);
+    scratch_.writeFile(test::kLogName, log);
+    script_ = KeyScript{};
+    startRun();
+    script_.batches = {typed(c.answer), {characterKey(' ')}};
+    SystemCalls calls = realSystemCalls();
+    calls.pread = countedPread;
+    setSystemCalls(calls);
+    transfers.clear();
+
+    runScripted(Measure::Miles);
+    setSystemCalls(realSystemCalls());
+
+    EXPECT_EQ(transfers, c.reads);
+    for (const auto& [entry, miles] : c.miles)
+      EXPECT_EQ(measureHistory.miles[static_cast<std::size_t>(entry)], miles) << entry;
   }
 }
 
