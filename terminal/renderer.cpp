@@ -15,6 +15,9 @@ bool isBlankGlyph(std::uint8_t code) {
   return code == ' ' || code == 0 || code == 255;
 }
 
+// What a clear costs at least: the erase itself and, mostly, a colour or a move more.
+constexpr int kClearBytes = 4;
+
 // How to clear for a frame. The pen: the background most blanks have, and the colours of the
 // first glyph the frame will then write in it, so that no colour change follows at once; a blank
 // pen when there is no such glyph, which leaves the foreground alone. The blank: the frame's
@@ -187,6 +190,46 @@ const Screen& Renderer::withDrawnCursor(const TextConsole& model) {
   return drawn;
 }
 
+// A frame that scrolled: scrolling first, by line feeds or by scroll-up, each weighed with the
+// rest of its frame against the plain diff, and clearing first where the glyphs alone cost less
+// than the best of them. Rare (a prompt at the bottom), so the ways are built and measured.
+void Renderer::weighScroll(const Screen& target, int scrolls, std::string& out) {
+  const std::uint8_t background = target[(kScrollRows - 1) * kColumns + kColumns - 1].background;
+  bool scrollTried = false;
+  for (const bool lineFeeds : {true, false}) {
+    candidate_ = view_;
+    plainBytes_.clear();
+    candidate_.scroll(scrolls, background, lineFeeds, plainBytes_);
+    candidate_.diff(target, plainBytes_);
+    if (!scrollTried || plainBytes_.size() < otherBytes_.size()) {
+      chosen_ = candidate_;
+      otherBytes_.swap(plainBytes_);
+      scrollTried = true;
+    }
+  }
+  const TerminalView::Head before = view_.head();
+  plainBytes_.clear();
+  view_.diff(target, plainBytes_);
+  if (otherBytes_.size() < plainBytes_.size()) {
+    view_ = chosen_;
+    plainBytes_.swap(otherBytes_);
+  }
+  if (plainBytes_.size() > 3 &&
+      !glyphsReach(target, *glyphs_, backgroundErase_, plainBytes_.size())) {
+    candidate_.sameTerminalAs(view_);
+    candidate_.setHead(before);
+    otherBytes_.clear();
+    const Clearing clearing = clearingFor(target);
+    candidate_.clearAll(clearing.pen, clearing.blank, otherBytes_);
+    candidate_.paint(target, otherBytes_);
+    if (otherBytes_.size() < plainBytes_.size()) {
+      view_ = candidate_;
+      plainBytes_.swap(otherBytes_);
+    }
+  }
+  out += plainBytes_;
+}
+
 void Renderer::render(const TextConsole& model, int scrolls, std::string& out) {
   // A cursor on a row the terminal does not have stays hidden.
   const bool cursorWanted = model.cursorVisible() && model.cursorRow() <= shownRows_;
@@ -206,46 +249,23 @@ void Renderer::render(const TextConsole& model, int scrolls, std::string& out) {
     const Clearing clearing = clearingFor(target);
     view_.clearAll(clearing.pen, clearing.blank, out);
     view_.paint(target, out);
+  } else if (scrolls > 0 && scrolls < kScrollRows) {
+    weighScroll(target, scrolls, out);
   } else {
-    // Scrolling first, by line feeds or by scroll-up: each is weighed with the rest of its frame.
-    bool scrollTried = false;
-    if (scrolls > 0 && scrolls < kScrollRows) {
-      const std::uint8_t background =
-          target[(kScrollRows - 1) * kColumns + kColumns - 1].background;
-      for (const bool lineFeeds : {true, false}) {
-        candidate_ = view_;
-        plainBytes_.clear();
-        candidate_.scroll(scrolls, background, lineFeeds, plainBytes_);
-        candidate_.diff(target, plainBytes_);
-        if (!scrollTried || plainBytes_.size() < otherBytes_.size()) {
-          chosen_ = candidate_;
-          otherBytes_.swap(plainBytes_);
-          scrollTried = true;
-        }
-      }
-    }
-    const TerminalView::Head before = view_.head();
-    plainBytes_.clear();
-    view_.diff(target, plainBytes_);
-    if (scrollTried && otherBytes_.size() < plainBytes_.size()) {
-      view_ = chosen_;
-      plainBytes_.swap(otherBytes_);
-    }
-    // Clearing first can win only when the glyphs alone cost less than the plain diff.
-    if (plainBytes_.size() > 3 &&
-        !glyphsReach(target, *glyphs_, backgroundErase_, plainBytes_.size())) {
-      candidate_.sameTerminalAs(view_);
-      candidate_.setHead(before);
-      otherBytes_.clear();
+    // Clearing first or the plain diff, chosen before either is built: the clear can win only
+    // where the diff has blanks to send, and does where it saves more than its own bytes.
+    if (backgroundErase_ && view_.blanksToSend(target) > kClearBytes) {
       const Clearing clearing = clearingFor(target);
-      candidate_.clearAll(clearing.pen, clearing.blank, otherBytes_);
-      candidate_.paint(target, otherBytes_);
-      if (otherBytes_.size() < plainBytes_.size()) {
-        view_ = candidate_;
-        plainBytes_.swap(otherBytes_);
+      if (view_.clearingSavesMore(target, view_.erasedBy(clearing.pen, clearing.blank),
+                                  kClearBytes)) {
+        view_.clearAll(clearing.pen, clearing.blank, out);
+        view_.paint(target, out);
+      } else {
+        view_.diff(target, out);
       }
+    } else {
+      view_.diff(target, out);
     }
-    out += plainBytes_;
   }
   view_.leaveLineDrawing(out);
 

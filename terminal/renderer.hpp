@@ -58,6 +58,7 @@ class Renderer {
 
  private:
   const Screen& withDrawnCursor(const TextConsole& model);
+  void weighScroll(const Screen& target, int scrolls, std::string& out);
 
   const GlyphTable* glyphs_ = &utf8Glyphs();
   bool backgroundErase_ = true;

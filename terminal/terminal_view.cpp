@@ -122,6 +122,7 @@ struct TerminalView::Move {
 
 void TerminalView::forget() {
   head_ = Head{};
+  erasedRows_ = 0;
 }
 
 void TerminalView::resetRegion(std::string& out) {
@@ -248,29 +249,41 @@ void TerminalView::emit(const Move& way, int r, int c, std::string& out) {
   head_.column = c;
 }
 
+// The cells from the cursor up to `column` sent again, as `want` (the cursor's row) has them,
+// if they fit the pen and the character set and cost no more than `limit` bytes.
+bool TerminalView::fill(const Cell* want, int c, int limit, std::string& out) {
+  int bytes = 0;
+  for (int k = head_.column; k < c; ++k) {
+    const Cell& cell = want[k - 1];
+    if (!penFits(cell) || (!utf8_ && !shiftFits(cell))) return false;
+    bytes += static_cast<int>(glyph(cell.character).size());
+    if (bytes > limit) return false;
+  }
+  for (int k = head_.column; k < c; ++k)
+    out += glyph(want[k - 1].character);
+  head_.column = c;
+  return true;
+}
+
+// Forward on the cursor's row, the commonest move of a frame: the cells between sent again when
+// that costs no more than the move, otherwise CUF, which no other move beats there (CHA and CUP
+// name a column at least as large, and CR before CUF is a byte more).
+inline void TerminalView::moveRight(const Screen& target, int r, int c, std::string& out) {
+  const Cell* want = &target[(r - 1) * kColumns];
+  const int n = c - head_.column;
+  // No move forward is shorter than three bytes; each cell costs one at least.
+  constexpr int kShortestMove = 3;
+  if (n <= kShortestMove && fill(want, c, kShortestMove, out)) return;
+  const int cost = csiCost(n);
+  if (n <= cost && cost > kShortestMove && fill(want, c, cost, out)) return;
+  appendCsi(out, n, 'C');
+  head_.column = c;
+}
+
 void TerminalView::moveOver(const Screen& target, int r, int c, std::string& out) {
   if (head_.row == r && head_.column == c) return;
   if (head_.row == r && head_.column != 0 && head_.column < c) {
-    const Cell* want = &target[(r - 1) * kColumns];
-    // Sending the cells between again, if they fit the pen and cost no more than the move.
-    auto fill = [&](int limit) {
-      int bytes = 0;
-      for (int k = head_.column; k < c; ++k) {
-        if (!penFits(want[k - 1]) || (!utf8_ && !shiftFits(want[k - 1]))) return false;
-        bytes += static_cast<int>(glyph(want[k - 1].character).size());
-        if (bytes > limit) return false;
-      }
-      for (int k = head_.column; k < c; ++k)
-        out += glyph(want[k - 1].character);
-      head_.column = c;
-      return true;
-    };
-    // No move forward is shorter than three bytes; each cell costs one at least.
-    constexpr int kShortestMove = 3;
-    if (c - head_.column <= kShortestMove && fill(kShortestMove)) return;
-    const Move way = plan(r, c);
-    if (c - head_.column <= way.cost && way.cost > kShortestMove && fill(way.cost)) return;
-    emit(way, r, c, out);
+    moveRight(target, r, c, out);
     return;
   }
   emit(plan(r, c), r, c, out);
@@ -323,18 +336,14 @@ void TerminalView::penFor(const Cell& cell, std::string& out) {
          reverseGlyph(cell.character) == head_.reverse;
 }
 
-// Blanks and reverse-video blanks look the same in either set.
+// Only line-drawing glyphs are sent in the line-drawing set. Blanks too (the reverse-video ones
+// included) leave it first, as curses does: some terminals (mlterm) draw a blank sent in that set
+// as a box.
 bool TerminalView::shiftFits(const Cell& cell) const {
-  if (utf8_ || isBlankGlyph(cell.character)) return true;
-  switch ((*glyphs_)[cell.character].form) {
-    case Glyph::Form::Plain:
-      return !head_.lineDrawing;
-    case Glyph::Form::LineDrawing:
-      return head_.lineDrawing;
-    case Glyph::Form::ReverseBlank:
-      break;
-  }
-  return true;
+  if (utf8_) return true;
+  const bool drawn =
+      !isBlankGlyph(cell.character) && (*glyphs_)[cell.character].form == Glyph::Form::LineDrawing;
+  return drawn == head_.lineDrawing;
 }
 
 void TerminalView::shiftFor(const Cell& cell, std::string& out) {
@@ -358,7 +367,7 @@ void TerminalView::leaveLineDrawing(std::string& out) {
 
 void TerminalView::put(int c, const Cell& cell, std::string& out) {
   if (!utf8_) shiftFor(cell, out);
-  penFor(cell, out);
+  if (!penFits(cell)) penFor(cell, out);
   // Most glyphs are one byte: pushed, not appended.
   const std::string_view text = glyph(cell.character);
   if (text.size() == 1) {
@@ -449,11 +458,17 @@ void TerminalView::diffRow(const Screen& target, int r, std::string& out) {
   // What the terminal shows now looks like the row; keeping the row itself lets the next frame
   // pass over it with one compare.
   std::memcpy(shown, want, sizeof(Cell) * kColumns);
+  erasedRows_ &= ~rowBit(r);
 }
 
 void TerminalView::diff(const Screen& target, std::string& out) {
   for (int r = 1; r <= shownRows_; ++r)
     diffRow(target, r, out);
+}
+
+Cell TerminalView::erasedBy(const Cell& pen, const Cell& blank) const {
+  if (backgroundErase_ && blank.background == pen.background) return blank;
+  return Cell{' ', pen.foreground, backgroundErase_ ? pen.background : kTerminalBackground, false};
 }
 
 void TerminalView::clearAll(const Cell& pen, const Cell& blank, std::string& out) {
@@ -470,6 +485,8 @@ void TerminalView::clearAll(const Cell& pen, const Cell& blank, std::string& out
                           : Cell{' ', head_.foreground,
                                  backgroundErase_ ? pen.background : kTerminalBackground, false};
   std::fill(cells(), cells() + kRows * kColumns, erased);
+  erased_ = erased;
+  erasedRows_ = kAllRows;
 }
 
 void TerminalView::paint(const Screen& target, std::string& out) {
@@ -484,6 +501,7 @@ void TerminalView::paint(const Screen& target, std::string& out) {
       if (c > kColumns) break;
       const Cell& cell = want[c - 1];
       if (looksSame(cell, erased)) continue;
+      erasedRows_ &= ~rowBit(r);
       if (head_.row != r || head_.column != c) moveOver(target, r, c, out);
       // Blanks in another background to the row's end: erased in one go where that is shorter.
       if (backgroundErase_ && isBlankGlyph(cell.character) && kColumns - c >= 3 &&
@@ -541,8 +559,95 @@ void TerminalView::scroll(int count, std::uint8_t background, bool lineFeeds, st
   }
   Cell* first = cells();
   std::copy(first + count * kColumns, first + kScrollRows * kColumns, first);
-  std::fill(first + (kScrollRows - count) * kColumns, first + kScrollRows * kColumns,
-            Cell{' ', head_.foreground, background, false});
+  const Cell blank{' ', head_.foreground, background, false};
+  std::fill(first + (kScrollRows - count) * kColumns, first + kScrollRows * kColumns, blank);
+  // The scrolled rows keep their marks, one row up each; those scrolled in are erased rows when
+  // they look like the erased cell.
+  constexpr std::uint32_t kScrolled = rowBit(kScrollRows + 1) - 1;
+  const std::uint32_t in = kScrolled & ~(kScrolled >> count);
+  erasedRows_ = (erasedRows_ & ~kScrolled) | ((erasedRows_ & kScrolled) >> count);
+  if (looksSame(blank, erased_)) erasedRows_ |= in;
+}
+
+int TerminalView::blanksToSend(const Screen& target) const {
+  int blanks = 0;
+  for (int r = 1; r <= shownRows_; ++r) {
+    const Cell* shown = cells() + (r - 1) * kColumns;
+    const Cell* want = &target[(r - 1) * kColumns];
+    // An erased row stays erased under a clear on the same background, which the target's row
+    // has at both ends; it is what the common frame (a screen drawn on a cleared one) keeps.
+    if ((erasedRows_ & rowBit(r)) != 0 && want[0].background == erased_.background &&
+        want[kColumns - 1].background == erased_.background) {
+      continue;
+    }
+    if (std::memcmp(shown, want, sizeof(Cell) * kColumns) == 0) continue;
+    for (int c = 0; c < kColumns; ++c) {
+      while (c + 1 < kColumns && twoLookSame(shown + c, want + c))
+        c += 2;
+      if (c >= kColumns) break;
+      if (isBlankGlyph(want[c].character) && !looksSame(shown[c], want[c])) ++blanks;
+    }
+  }
+  return blanks;
+}
+
+namespace {
+
+// The first column from which the row looks like `erased` to its end; 81 when its last cell does
+// not.
+int erasedTailStart(const Cell* want, const Cell& erased) {
+  int start = kColumns + 1;
+  while (start > 1 && looksSame(want[start - 2], erased))
+    --start;
+  return start;
+}
+
+}  // namespace
+
+bool TerminalView::clearingSavesMore(const Screen& target, const Cell& erased, int limit) const {
+  const std::uint64_t erasedPair = twice(std::bit_cast<std::uint32_t>(erased));
+  const bool marksHold = looksSame(erased_, erased);
+  // The erase of a row's tail: at most this many bytes whatever it covers.
+  constexpr int kTailErase = 3;
+  int saves = 0;
+  std::uint32_t sameRows = 0;
+  for (int r = 1; r <= shownRows_; ++r) {
+    if (marksHold && (erasedRows_ & rowBit(r)) != 0) continue;  // both ways send the same
+    const Cell* shown = cells() + (r - 1) * kColumns;
+    const Cell* want = &target[(r - 1) * kColumns];
+    if (std::memcmp(shown, want, sizeof(Cell) * kColumns) == 0) {
+      sameRows |= rowBit(r);
+      continue;
+    }
+    const int tail = erasedTailStart(want, erased);
+    int before = 0;
+    int inTail = 0;
+    for (int c = 0; c < kColumns; ++c) {
+      while (c + 1 < kColumns && twoCells(shown + c) == erasedPair)
+        c += 2;
+      if (c >= kColumns) break;
+      const Cell& now = shown[c];
+      const Cell& next = want[c];
+      if (looksSame(now, erased)) continue;  // the same cost either way
+      if (looksSame(now, next)) {
+        saves -= static_cast<int>(glyph(next.character).size());  // painted again after a clear
+      } else if (looksSame(next, erased)) {
+        ++(c + 1 >= tail ? inTail : before);  // blanked by the diff, erased by the clear
+      }
+    }
+    saves += before + std::min(inTail, kTailErase);
+  }
+  if (saves <= limit) return false;
+  // The rows that did not change at all, which only painting sends again: counted last, as few
+  // frames get this far.
+  for (int r = 1; r <= shownRows_ && saves > limit; ++r) {
+    if ((sameRows & rowBit(r)) == 0) continue;
+    const Cell* want = &target[(r - 1) * kColumns];
+    for (int c = 0; c < kColumns; ++c) {
+      if (!looksSame(want[c], erased)) saves -= static_cast<int>(glyph(want[c].character).size());
+    }
+  }
+  return saves > limit;
 }
 
 }  // namespace pk

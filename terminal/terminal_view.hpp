@@ -78,6 +78,18 @@ class TerminalView {
 
   // The cells that look different from `target`, row by row.
   void diff(const Screen& target, std::string& out);
+  // Bounds for the choice between the plain diff and clearing first, made before either is built.
+  // The cells the diff would blank out (changed to a blank): clearing first can save no more
+  // bytes than that. Rows known to show only erased cells are passed over where the target's row
+  // starts and ends on their background.
+  int blanksToSend(const Screen& target) const;
+  // Whether clearing to `erased` (as erasedBy makes it) saves more than `limit` bytes over the
+  // plain diff, counted on the glyphs alone: the cells the diff would blank that the clear erases,
+  // less the glyphs painting would send again that the terminal already shows. Moves and colours
+  // cost both ways alike.
+  bool clearingSavesMore(const Screen& target, const Cell& erased, int limit) const;
+  // A cell that looks like those clearAll records for `pen` and `blank`.
+  Cell erasedBy(const Cell& pen, const Cell& blank) const;
   // The whole screen blank in `pen`'s background. A non-blank `pen` also sets its colours, for
   // the glyph that follows; a blank one changes only the background.
   // `blank`: the blank the frame that follows has most of on the pen's background. Every blank
@@ -116,6 +128,8 @@ class TerminalView {
   void reverseOffForErase(std::string& out);
   bool shiftFits(const Cell& cell) const;
   void put(int column, const Cell& cell, std::string& out);
+  bool fill(const Cell* want, int column, int limit, std::string& out);
+  void moveRight(const Screen& target, int row, int column, std::string& out);
   int diffCells(const Cell* shown, const Cell* want, const Screen& target, int row, int from,
                 bool stopAtBlankTail, std::string& out,
                 std::size_t limit = std::numeric_limits<std::size_t>::max());
@@ -136,6 +150,12 @@ class TerminalView {
   Cell* cells() { return std::launder(reinterpret_cast<Cell*>(cellBytes_)); }
   const Cell* cells() const { return std::launder(reinterpret_cast<const Cell*>(cellBytes_)); }
   alignas(Cell) std::byte cellBytes_[sizeof(Screen)];
+  // Rows known to show nothing but erased cells of erased_ (bit r - 1 for row r): set by a clear
+  // and a scroll, kept by painting where the row stays erased, dropped by a diff that writes it.
+  static constexpr std::uint32_t rowBit(int row) { return std::uint32_t{1} << (row - 1); }
+  static constexpr std::uint32_t kAllRows = (std::uint32_t{1} << kRows) - 1;
+  std::uint32_t erasedRows_ = 0;
+  Cell erased_{};
   Head head_;
   bool lineFeedReturns_ = false;
   int shownRows_ = kRows;
