@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "pklog/pictures/date_ticks.hpp"
 #include "pklog/pictures/plot_scale.hpp"
 #include "pklog/pictures/plot_text.hpp"
 
@@ -168,14 +169,18 @@ std::string plotBlocks(const PlotSeries& series, BlockLayout layout) {
   text += joined(padLeft(valueText(scale.low), labelWidth - 1) + " " + g.corner,
                  grid[static_cast<std::size_t>(rows)]);
 
+  // The same calendar ticks as the SVG, over the periods shown, each label centred on its day
+  // and kept inside the chart.
+  PlotSeries shownSeries = series;
+  shownSeries.points.assign(series.points.begin() + static_cast<std::ptrdiff_t>(skipped),
+                            series.points.end());
   Row dates(static_cast<std::size_t>(columns), " ");
-  int free = 0;
-  for (std::size_t i = 0; i < shown; ++i) {
-    const std::string label = periodLabel(series.points[skipped + i].start, series.period);
-    const int at = static_cast<int>(i) * slot;
-    if (at < free || at + static_cast<int>(label.size()) > columns) continue;
-    putText(dates, at, label);
-    free = at + static_cast<int>(label.size()) + 2;
+  const TickRoom room{static_cast<double>(slot),
+                      [](std::string_view label) { return static_cast<double>(label.size()); }, 2};
+  for (const DateTick& tick : dateTicks(shownSeries, room)) {
+    const int size = static_cast<int>(tick.label.size());
+    const int centre = static_cast<int>(std::floor(tick.at * slot));
+    putText(dates, std::clamp(centre - size / 2, 0, std::max(0, columns - size)), tick.label);
   }
   text += joined(std::string(labelWidth + 1, ' '), dates);
   const std::string timeTitle = timeAxisTitle(series);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "pklog/pictures/date_ticks.hpp"
 #include "pklog/pictures/plot_scale.hpp"
 #include "pklog/pictures/plot_text.hpp"
 #include "pklog/pictures/svg_writer.hpp"
@@ -14,7 +15,7 @@ namespace pk::pklog {
 namespace {
 
 constexpr double kLeft = 84, kRight = 24, kTop = 44, kBottom = 62;
-constexpr double kLabelWidth = 84;  // room a date label needs along the axis
+constexpr double kTickFont = 12;
 constexpr const char* kFont = "sans-serif";
 constexpr const char* kBarColour = "#2f6fb0";
 constexpr const char* kLineColour = "#b0452f";
@@ -63,35 +64,46 @@ void valueAxis(MarkupWriter& svg, const Frame& frame, const ValueScale& scale) {
               {"y", svgNumber(y + 4)},
               {"text-anchor", "end"},
               {"font-family", kFont},
-              {"font-size", "12"},
+              {"font-size", svgNumber(kTickFont)},
               {"fill", "#333"}},
              valueText(tick));
   }
 }
 
-void timeAxis(MarkupWriter& svg, const PlotSeries& series, const Frame& frame) {
+// A label's width at the tick font, from the widest glyphs of a sans-serif (digits and capitals
+// run about 0.6 em), so that the labels chosen leave room between them in any such font.
+double labelWidth(std::string_view text) {
+  return 0.65 * kTickFont * static_cast<double>(text.size());
+}
+
+void timeAxis(MarkupWriter& svg, const PlotSeries& series, const Frame& frame, double svgWidth) {
   const std::size_t count = series.points.size();
   if (count == 0) return;
   const double slot = frame.width / static_cast<double>(count);
-  const auto every = static_cast<std::size_t>(std::max(1.0, std::ceil(kLabelWidth / slot)));
   const double base = frame.y + frame.height;
-  for (std::size_t i = 0; i < count; i += every) {
-    const double x = frame.x + slot * (static_cast<double>(i) + 0.5);
+  for (const DateTick& tick : dateTicks(series, TickRoom{slot, labelWidth, kTickFont})) {
+    const double x = frame.x + slot * tick.at;
+    const std::string date = isoDate(tick.date);
     svg.empty("line", {{"class", "date-tick"},
+                       {"data-date", date},
                        {"x1", svgNumber(x)},
                        {"x2", svgNumber(x)},
                        {"y1", svgNumber(base)},
                        {"y2", svgNumber(base + 5)},
                        {"stroke", "#333"}});
+    // A label at either end of the axis moves inward rather than past the picture's edge.
+    const double half = labelWidth(tick.label) / 2 + 2;
+    const double textX = std::clamp(x, half, std::max(half, svgWidth - half));
     svg.text("text",
              {{"class", "date-label"},
-              {"x", svgNumber(x)},
+              {"data-date", date},
+              {"x", svgNumber(textX)},
               {"y", svgNumber(base + 19)},
               {"text-anchor", "middle"},
               {"font-family", kFont},
-              {"font-size", "12"},
+              {"font-size", svgNumber(kTickFont)},
               {"fill", "#333"}},
-             periodLabel(series.points[i].start, series.period));
+             tick.label);
   }
 }
 
@@ -214,7 +226,7 @@ std::string plotSvg(const PlotSeries& series, bool standalone, SvgChartLayout si
             {"fill", "#111"}},
            title);
   valueAxis(svg, frame, scale);
-  timeAxis(svg, series, frame);
+  timeAxis(svg, series, frame, size.width);
   if (!series.points.empty()) {
     if (asLine) {
       line(svg, series, frame, scale);

@@ -113,7 +113,7 @@ TEST(PklogPlot, TerminalChartFollowsWidthValuesAndLocale) {
     // The time axis runs to the terminal's last column, the dates and their title below it.
     const std::u32string& base = chart.rows[static_cast<std::size_t>(chart.baseRow)];
     EXPECT_EQ(base[static_cast<std::size_t>(t.cols - 1)], t.utf8 ? U'─' : U'-') << shown;
-    EXPECT_TRUE(session.screenContains("2026-03-01")) << shown;
+    EXPECT_TRUE(session.screenContains("Mar 2")) << shown;
     EXPECT_TRUE(session.screenContains("day")) << shown;
     // Miles 3, 8, (a gap), 5, 1: a block's eighths against the tick rows, within half an eighth
     // where a cell is rounded, a whole cell in ASCII, whose '#' is a cell full or nothing.

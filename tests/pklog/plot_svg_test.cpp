@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -147,6 +148,177 @@ TEST(PlotSvg, GeometryMatchesTheData) {
     SCOPED_TRACE(c.name);
     const std::string svg = pklog::plotSvg(pklog::plotSeries(c.days, c.measure, c.period));
     EXPECT_TRUE(chartMatches(svg, c.expected));
+  }
+}
+
+// Ticks on calendar boundaries, the kind chosen by the range and the width: each tick's place
+// where its day falls (the middle of its own day's or period's slot, or inside a week for a
+// month's start), its label, and room between neighbouring labels at a plausible glyph width.
+TEST(PlotSvg, DateTicksFallOnCalendarBoundaries) {
+  const struct {
+    const char* name;
+    sys_days first;
+    int days;
+    PlotPeriod period;
+    double width;
+    std::vector<std::string> dates;   // ISO dates of the ticks, or one date and a step...
+    std::vector<std::string> labels;  // ...and their labels
+  } cases[] = {
+      {"one day", 2026y / March / 14, 1, PlotPeriod::kDay, 960, {"2026-03-14"}, {"Mar 14"}},
+      {"three weeks: Mondays",
+       2026y / March / 1,
+       21,
+       PlotPeriod::kDay,
+       960,
+       {"2026-03-02", "2026-03-09", "2026-03-16"},
+       {"Mar 2", "Mar 9", "Mar 16"}},
+      {"a month: Mondays",
+       2026y / March / 1,
+       31,
+       PlotPeriod::kDay,
+       960,
+       {"2026-03-02", "2026-03-09", "2026-03-16", "2026-03-23", "2026-03-30"},
+       {"Mar 2", "Mar 9", "Mar 16", "Mar 23", "Mar 30"}},
+      {"ten days: each day",
+       2026y / March / 5,
+       10,
+       PlotPeriod::kDay,
+       960,
+       {"2026-03-05", "2026-03-06", "2026-03-07", "2026-03-08", "2026-03-09", "2026-03-10",
+        "2026-03-11", "2026-03-12", "2026-03-13", "2026-03-14"},
+       {"Mar 5", "Mar 6", "Mar 7", "Mar 8", "Mar 9", "Mar 10", "Mar 11", "Mar 12", "Mar 13",
+        "Mar 14"}},
+      {"a year: month starts",
+       2026y / January / 1,
+       365,
+       PlotPeriod::kDay,
+       960,
+       {"2026-01-01", "2026-02-01", "2026-03-01", "2026-04-01", "2026-05-01", "2026-06-01",
+        "2026-07-01", "2026-08-01", "2026-09-01", "2026-10-01", "2026-11-01", "2026-12-01"},
+       {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"}},
+      {"a year on a phone's width: quarters",
+       2026y / January / 1,
+       365,
+       PlotPeriod::kDay,
+       320,
+       {"2026-01-01", "2026-04-01", "2026-07-01", "2026-10-01"},
+       {"Jan", "Apr", "Jul", "Oct"}},
+      {"400 days: month starts, the year at its change",
+       2025y / December / 1,
+       400,
+       PlotPeriod::kDay,
+       960,
+       {"2025-12-01", "2026-01-01", "2026-02-01", "2026-03-01", "2026-04-01", "2026-05-01",
+        "2026-06-01", "2026-07-01", "2026-08-01", "2026-09-01", "2026-10-01", "2026-11-01",
+        "2026-12-01", "2027-01-01"},
+       {"Dec", "Jan 2026", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov",
+        "Dec", "Jan 2027"}},
+      {"three years: quarters",
+       2024y / January / 1,
+       1096,
+       PlotPeriod::kDay,
+       960,
+       {"2024-01-01", "2024-04-01", "2024-07-01", "2024-10-01", "2025-01-01", "2025-04-01",
+        "2025-07-01", "2025-10-01", "2026-01-01", "2026-04-01", "2026-07-01", "2026-10-01"},
+       {"Jan", "Apr", "Jul", "Oct", "Jan 2025", "Apr", "Jul", "Oct", "Jan 2026", "Apr", "Jul",
+        "Oct"}},
+      {"twelve years: years",
+       2014y / March / 1,
+       4000,
+       PlotPeriod::kDay,
+       960,
+       {"2015-01-01", "2016-01-01", "2017-01-01", "2018-01-01", "2019-01-01", "2020-01-01",
+        "2021-01-01", "2022-01-01", "2023-01-01", "2024-01-01", "2025-01-01"},
+       {"2015", "2016", "2017", "2018", "2019", "2020", "2021", "2022", "2023", "2024", "2025"}},
+      {"the year's turn: Mondays",
+       2025y / December / 20,
+       25,
+       PlotPeriod::kDay,
+       960,
+       {"2025-12-22", "2025-12-29", "2026-01-05", "2026-01-12"},
+       {"Dec 22", "Dec 29", "Jan 5, 2026", "Jan 12"}},
+      {"a year by week: month starts inside the weeks",
+       2026y / January / 1,
+       365,
+       PlotPeriod::kWeek,
+       960,
+       {"2026-01-01", "2026-02-01", "2026-03-01", "2026-04-01", "2026-05-01", "2026-06-01",
+        "2026-07-01", "2026-08-01", "2026-09-01", "2026-10-01", "2026-11-01", "2026-12-01"},
+       {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"}},
+      {"three weeks by week from a Wednesday: each week's Monday",
+       2026y / March / 4,
+       21,
+       PlotPeriod::kWeek,
+       960,
+       {"2026-03-02", "2026-03-09", "2026-03-16", "2026-03-23"},
+       {"Mar 2", "Mar 9", "Mar 16", "Mar 23"}},
+      {"three years by month: quarters",
+       2024y / January / 1,
+       1096,
+       PlotPeriod::kMonth,
+       960,
+       {"2024-01-01", "2024-04-01", "2024-07-01", "2024-10-01", "2025-01-01", "2025-04-01",
+        "2025-07-01", "2025-10-01", "2026-01-01", "2026-04-01", "2026-07-01", "2026-10-01"},
+       {"Jan", "Apr", "Jul", "Oct", "Jan 2025", "Apr", "Jul", "Oct", "Jan 2026", "Apr", "Jul",
+        "Oct"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const pklog::PlotSeries series = pklog::plotSeries(
+        milesFrom(c.first, std::vector<std::optional<int>>(static_cast<std::size_t>(c.days), 4)),
+        PlotMeasure::kMiles, c.period);
+    std::string error;
+    const auto elements =
+        parseSvg(pklog::plotSvg(series, true, pklog::SvgChartLayout{c.width, 420, "chart"}), error);
+    ASSERT_TRUE(elements) << error;
+    double fx = 0, fw = 0;
+    std::vector<std::pair<std::string, double>> ticks;  // date, x
+    std::vector<SvgElement> labels;
+    for (const SvgElement& e : *elements) {
+      if (e.hasClass("frame")) fx = e.number("x"), fw = e.number("width");
+      if (e.hasClass("date-tick")) ticks.emplace_back(e.attribute("data-date"), e.number("x1"));
+      if (e.hasClass("date-label")) labels.push_back(e);
+    }
+    std::vector<std::string> dates, texts;
+    for (const auto& [date, x] : ticks)
+      dates.push_back(date);
+    for (const SvgElement& label : labels)
+      texts.push_back(label.text);
+    EXPECT_EQ(dates, c.dates);
+    EXPECT_EQ(texts, c.labels);
+    ASSERT_EQ(labels.size(), ticks.size());
+
+    // Where each tick's day falls: the middle of its slot when it starts the period, otherwise
+    // the middle of its day within the period.
+    const double slot = fw / static_cast<double>(series.points.size());
+    for (std::size_t i = 0; i < ticks.size(); ++i) {
+      int y = 0;
+      unsigned m = 0, d = 0;
+      ASSERT_EQ(std::sscanf(ticks[i].first.c_str(), "%d-%u-%u", &y, &m, &d), 3);
+      const sys_days day = year{y} / month{m} / d;
+      std::size_t period = 0;
+      while (period + 1 < series.points.size() && series.points[period + 1].start <= day)
+        ++period;
+      const sys_days start = series.points[period].start;
+      const double length = c.period == PlotPeriod::kWeek ? 7 : 1;
+      const double within = day == start ? 0.5 : ((day - start).count() + 0.5) / length;
+      EXPECT_NEAR(ticks[i].second, fx + slot * (static_cast<double>(period) + within), 0.02)
+          << ticks[i].first;
+      EXPECT_EQ(labels[i].attribute("data-date"), ticks[i].first);
+    }
+    // Labels apart by their half widths at 0.6 em a glyph, and none past the picture's edges.
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+      const double half =
+          0.6 * labels[i].number("font-size") * static_cast<double>(labels[i].text.size()) / 2;
+      const double x = labels[i].number("x");
+      EXPECT_GE(x - half, 0) << labels[i].text;
+      EXPECT_LE(x + half, c.width) << labels[i].text;
+      if (i == 0) continue;
+      const double before = 0.6 * labels[i - 1].number("font-size") *
+                            static_cast<double>(labels[i - 1].text.size()) / 2;
+      EXPECT_GT(x - half, labels[i - 1].number("x") + before)
+          << labels[i - 1].text << " and " << labels[i].text << " touch";
+    }
   }
 }
 
