@@ -105,19 +105,6 @@ std::string label(sys_days day, TickKind kind, bool withYear) {
   return text;
 }
 
-// The period's length in days, whole even where the range cuts it, as its slot stands for it.
-double periodDays(sys_days start, PlotPeriod period) {
-  switch (period) {
-    case PlotPeriod::kDay:
-      return 1;
-    case PlotPeriod::kWeek:
-      return 7;
-    case PlotPeriod::kMonth:
-      return static_cast<double>((sys_days{year_month_day{start} + months{1}} - start).count());
-  }
-  return 1;
-}
-
 std::vector<DateTick> ticksOf(const PlotSeries& series, const Ladder& step) {
   std::vector<DateTick> ticks;
   const std::vector<PlotPoint>& points = series.points;
@@ -129,7 +116,9 @@ std::vector<DateTick> ticksOf(const PlotSeries& series, const Ladder& step) {
       ++period;
     const sys_days start = points[period].start;
     const double within =
-        day == start ? 0.5 : ((day - start).count() + 0.5) / periodDays(start, series.period);
+        day == start ? 0.5
+                     : ((day - start).count() + 0.5) /
+                           static_cast<double>((periodEnd(start, series.period) - start).count());
     const int y = static_cast<int>(year_month_day{day}.year());
     ticks.push_back(DateTick{day, static_cast<double>(period) + within,
                              label(day, step.kind, !ticks.empty() && y != lastYear)});

@@ -81,15 +81,9 @@ void putText(Row& row, int at, const std::string& text) {
 std::string plotBlocks(const PlotSeries& series, BlockLayout layout) {
   const Glyphs& g = layout.utf8 ? kUtf8 : kAscii;
   const bool asLine = drawnAsLine(series.measure);
-  bool any = false;
-  double least = 0, most = 0;
-  for (const PlotPoint& point : series.points) {
-    if (!point.value) continue;
-    least = any ? std::min(least, *point.value) : *point.value;
-    most = any ? std::max(most, *point.value) : *point.value;
-    any = true;
-  }
-  const ValueScale scale = any ? roundScale(least, most, !asLine, 4) : roundScale(0, 0, true, 4);
+  const bool any = std::any_of(series.points.begin(), series.points.end(),
+                               [](const PlotPoint& point) { return point.value.has_value(); });
+  const ValueScale scale = seriesScale(series, 4);
   const int steps = static_cast<int>(scale.ticks.size()) - 1;
   const int rowsPerStep =
       std::max(1, static_cast<int>(std::lround(static_cast<double>(layout.height) / steps)));

@@ -47,4 +47,32 @@ ValueScale roundScale(double least, double most, bool withZero, int wantedSteps)
   return scale;
 }
 
+ValueScale seriesScale(const PlotSeries& series, int wantedSteps, std::optional<double> target) {
+  bool any = false;
+  double least = 0, most = 0;
+  for (const PlotPoint& point : series.points) {
+    if (!point.value) continue;
+    least = any ? std::min(least, *point.value) : *point.value;
+    most = any ? std::max(most, *point.value) : *point.value;
+    any = true;
+  }
+  if (target) {
+    least = any ? std::min(least, *target) : *target;
+    most = any ? std::max(most, *target) : *target;
+    any = true;
+  }
+  if (!any) return roundScale(0, 0, true, wantedSteps);
+  if (drawnAsLine(series.measure)) return levelScale(least, most, 10, wantedSteps);
+  return roundScale(least, most, true, wantedSteps);
+}
+
+ValueScale levelScale(double least, double most, double span, int wantedSteps) {
+  if (most - least < span) {
+    const double middle = (least + most) / 2;
+    least = middle - span / 2;
+    most = middle + span / 2;
+  }
+  return roundScale(least, most, false, wantedSteps);
+}
+
 }  // namespace pk::pklog

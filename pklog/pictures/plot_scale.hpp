@@ -2,7 +2,10 @@
 // power of ten, never below 1, as the measures are whole numbers).
 #pragma once
 
+#include <optional>
 #include <vector>
+
+#include "pklog/pictures/plot_series.hpp"
 
 namespace pk::pklog {
 
@@ -20,5 +23,14 @@ struct ValueScale {
 // 0), with about `wantedSteps` steps. Equal ends are widened by a step either way (only upward
 // from 0 when both are 0).
 ValueScale roundScale(double least, double most, bool withZero, int wantedSteps = 5);
+
+// A level's scale (weight): at least `span` high, widened evenly about the values' middle, so
+// that a pound or two reads as the small change it is.
+ValueScale levelScale(double least, double most, double span, int wantedSteps = 5);
+
+// A chart's scale, from the recorded values only, so that gaps do not pull it to 0: bars on 0, a
+// level (weight) over at least 10 of its units; a target taken in so that its line shows.
+ValueScale seriesScale(const PlotSeries& series, int wantedSteps,
+                       std::optional<double> target = std::nullopt);
 
 }  // namespace pk::pklog

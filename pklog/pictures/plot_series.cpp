@@ -58,9 +58,9 @@ std::optional<double> recordedValue(const std::optional<DayRecord>& record, Plot
   if (!record || *record == DayRecord{}) return std::nullopt;
   switch (measure) {
     case PlotMeasure::kMiles:
-      return record->miles;
     case PlotMeasure::kTime:
-      return record->time;
+      if (record->miles == 0 && record->time == 0 && record->feel == 0) return std::nullopt;
+      return measure == PlotMeasure::kMiles ? record->miles : record->time;
     case PlotMeasure::kFeel:
       if (record->feel == 0) return std::nullopt;
       return record->feel;
@@ -122,6 +122,19 @@ PlotSeries plotSeries(const std::vector<DatedRecord>& days, PlotMeasure measure,
     series.last = days.back().date;
   }
   return series;
+}
+
+sys_days periodEnd(sys_days start, PlotPeriod period) {
+  using namespace std::chrono;
+  switch (period) {
+    case PlotPeriod::kDay:
+      return start + days{1};
+    case PlotPeriod::kWeek:
+      return start + days{7};
+    case PlotPeriod::kMonth:
+      return sys_days{year_month_day{start} + months{1}};
+  }
+  return start + days{1};
 }
 
 std::string isoDate(sys_days day) {

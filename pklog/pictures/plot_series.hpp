@@ -33,8 +33,9 @@ struct DatedRecord {
   std::optional<DayRecord> record;
 };
 
-// The measure's value on a day, or none when it was not recorded: a day never written, or a feel
-// or weight of 0 (neither has a 0; the diary stores 0 for a question left unanswered). A written
+// The measure's value on a day, or none when it was not recorded: a day never written, a feel or
+// weight of 0 (neither has a 0; the diary stores 0 for a question left unanswered), and miles and
+// time on a day that holds only a weight (a weigh-in, not a day of training). Otherwise a written
 // day with 0 miles or 0 minutes is a rest day: a recorded 0.
 std::optional<double> recordedValue(const std::optional<DayRecord>& record, PlotMeasure measure);
 
@@ -55,6 +56,10 @@ struct PlotSeries {
 // or month cut by the range's ends holds only the days inside it. Miles and time are summed over
 // the recorded days of a period, feel and weight averaged.
 PlotSeries plotSeries(const std::vector<DatedRecord>& days, PlotMeasure measure, PlotPeriod period);
+
+// The first day after the period that starts on `start`: a whole week or month, as its slot on a
+// chart stands for, even where the range cuts it.
+std::chrono::sys_days periodEnd(std::chrono::sys_days start, PlotPeriod period);
 
 std::string isoDate(std::chrono::sys_days day);                           // YYYY-MM-DD
 std::string periodLabel(std::chrono::sys_days start, PlotPeriod period);  // 2026-03 for a month

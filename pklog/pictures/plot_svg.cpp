@@ -1,5 +1,4 @@
-// Chart geometry: the frame takes what the margins leave, each period an equal slot across it,
-// the value scale from the recorded values only, so that gaps do not pull it to 0.
+// Chart geometry: the frame takes what the margins leave, each period an equal slot across it.
 #include "pklog/pictures/plot_svg.hpp"
 
 #include <algorithm>
@@ -23,22 +22,6 @@ constexpr const char* kLineColour = "#b0452f";
 struct Frame {
   double x, y, width, height;
 };
-
-struct ValueRange {
-  bool any = false;
-  double least = 0, most = 0;
-};
-
-ValueRange recordedRange(const PlotSeries& series) {
-  ValueRange range;
-  for (const PlotPoint& point : series.points) {
-    if (!point.value) continue;
-    range.least = range.any ? std::min(range.least, *point.value) : *point.value;
-    range.most = range.any ? std::max(range.most, *point.value) : *point.value;
-    range.any = true;
-  }
-  return range;
-}
 
 void valueAxis(MarkupWriter& svg, const Frame& frame, const ValueScale& scale) {
   for (const double tick : scale.ticks) {
@@ -142,7 +125,10 @@ void bars(MarkupWriter& svg, const PlotSeries& series, const Frame& frame,
   }
 }
 
-// One polyline for each run of periods with a value, a point for each value.
+// The line joins the recorded periods, across unrecorded ones too, as a trend reads; it breaks
+// only where more than a week passes without a value, and a dot marks each recorded period.
+constexpr std::chrono::days kLongestJoinedGap{7};
+
 void line(MarkupWriter& svg, const PlotSeries& series, const Frame& frame,
           const ValueScale& scale) {
   const double slot = frame.width / static_cast<double>(series.points.size());
@@ -155,21 +141,22 @@ void line(MarkupWriter& svg, const PlotSeries& series, const Frame& frame,
                              {"points", run},
                              {"fill", "none"},
                              {"stroke", kLineColour},
-                             {"stroke-width", "2"}});
+                             {"stroke-width", "2"},
+                             {"stroke-linejoin", "round"}});
     }
     run.clear();
   };
+  std::optional<std::chrono::sys_days> lastEnd;  // the day after the last recorded period
   for (std::size_t i = 0; i < series.points.size(); ++i) {
     const PlotPoint& point = series.points[i];
-    if (!point.value) {
-      endRun();
-      continue;
-    }
+    if (!point.value) continue;
+    if (lastEnd && point.start - *lastEnd > kLongestJoinedGap) endRun();
     if (!run.empty()) run += ' ';
     run += svgNumber(xOf(i)) + "," + svgNumber(yOf(*point.value));
+    lastEnd = periodEnd(point.start, series.period);
   }
   endRun();
-  const double radius = std::clamp(slot / 3, 1.0, 3.5);
+  const double radius = std::clamp(slot / 3, 1.5, 3.5);
   for (std::size_t i = 0; i < series.points.size(); ++i) {
     const PlotPoint& point = series.points[i];
     if (!point.value) continue;
@@ -190,10 +177,10 @@ void line(MarkupWriter& svg, const PlotSeries& series, const Frame& frame,
 
 std::string plotSvg(const PlotSeries& series, bool standalone, SvgChartLayout size) {
   const Frame frame{kLeft, kTop, size.width - kLeft - kRight, size.height - kTop - kBottom};
-  const ValueRange range = recordedRange(series);
   const bool asLine = drawnAsLine(series.measure);
-  const ValueScale scale =
-      range.any ? roundScale(range.least, range.most, !asLine) : roundScale(0, 0, true);
+  const ValueScale scale = seriesScale(series, 5);
+  const bool any = std::any_of(series.points.begin(), series.points.end(),
+                               [](const PlotPoint& point) { return point.value.has_value(); });
   const std::string title = chartTitle(series);
 
   MarkupWriter svg;
@@ -234,7 +221,7 @@ std::string plotSvg(const PlotSeries& series, bool standalone, SvgChartLayout si
       bars(svg, series, frame, scale);
     }
   }
-  if (!range.any) {
+  if (!any) {
     svg.text("text",
              {{"class", "no-data"},
               {"x", svgNumber(frame.x + frame.width / 2)},

@@ -67,6 +67,11 @@ std::string chartDescription(const PlotSeries& series) {
   if (!drawnAsLine(series.measure) && series.measure != PlotMeasure::kFeel) {
     text += ", total " + valueText(total);
   }
+  if (drawnAsLine(series.measure)) {
+    return text +
+           ". The line joins the periods with a value, a dot on each, and breaks only where "
+           "more than a week passes without one.";
+  }
   return text + ". Periods without a value are left as gaps.";
 }
 

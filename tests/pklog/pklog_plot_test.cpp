@@ -178,7 +178,8 @@ TEST(PklogPlot, PipeAndFileGetTheSameSvg) {
 
 TEST(PklogPlot, TheYearsTurnFromTheLogAndLastYearsArchive) {
   // 2026's January in the log, 2025's last days in its archive, and an unstamped record at
-  // December 31st that the pinned year dates in 2026, outside the range.
+  // December 31st that the pinned year dates in 2026, outside the range. 2025's December 31st
+  // holds only a weight: a weigh-in, no rest day, so no mark of 0 miles either.
   TempDir dir;
   std::string log = withStampedDays({}, {{1, {4, 30, 7, 0}}, {2, {6, 50, 8, 0}}}, 2026);
   log = withDay(log, 365, LogFields{99, 0, 99, 9});
@@ -191,7 +192,7 @@ TEST(PklogPlot, TheYearsTurnFromTheLogAndLastYearsArchive) {
   EXPECT_TRUE(chartMatches(
       result.out,
       {{"2025-12-29", "2025-12-30", "2025-12-31", "2026-01-01", "2026-01-02", "2026-01-03"},
-       {{"2025-12-30", 3}, {"2025-12-31", 0}, {"2026-01-01", 4}, {"2026-01-02", 6}},
+       {{"2025-12-30", 3}, {"2026-01-01", 4}, {"2026-01-02", 6}},
        false,
        "miles"}));
 }

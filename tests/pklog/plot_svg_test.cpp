@@ -2,11 +2,14 @@
 // shapes, then rendered by librsvg, which must take every one of them without a word.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -124,6 +127,18 @@ std::vector<ChartCase> chartCases() {
         {{"2026-03-01", 160}, {"2026-03-03", 158}, {"2026-03-05", 157}, {"2026-03-06", 157}},
         true,
         "pounds"}});
+  {
+    // A day with only a weight is no rest day: nothing on the miles chart; one with a feel is.
+    std::vector<DatedRecord> days = milesFrom(march1, {4, kGap, kGap});
+    days[1].record = DayRecord{0, 158, 0, 0};
+    days[2].record = DayRecord{0, 0, 0, 6};
+    cases.push_back(
+        {"a weigh-in beside a rest day",
+         days,
+         PlotMeasure::kMiles,
+         PlotPeriod::kDay,
+         {dayLabels(march1, 3), {{"2026-03-01", 4}, {"2026-03-03", 0}}, false, "miles"}});
+  }
   cases.push_back({"one weight",
                    weightsFrom(march1, {-32768}),
                    PlotMeasure::kWeight,
@@ -319,6 +334,111 @@ TEST(PlotSvg, DateTicksFallOnCalendarBoundaries) {
       EXPECT_GT(x - half, labels[i - 1].number("x") + before)
           << labels[i - 1].text << " and " << labels[i].text << " touch";
     }
+  }
+}
+
+// The weight line joins the recorded days and breaks only across more than a week without one;
+// each recorded day keeps its dot (checked by chartMatches) and the scale spans 10 pounds at least.
+TEST(PlotSvg, WeightLineBreaksOnlyAcrossMoreThanAWeek) {
+  const std::optional<int> g = kGap;
+  const struct {
+    const char* name;
+    std::vector<DatedRecord> days;
+    PlotPeriod period;
+    std::vector<std::vector<std::string>> runs;  // each polyline's periods
+  } cases[] = {
+      {"every day",
+       weightsFrom(2026y / March / 1, {160, 159, 159, 158}),
+       PlotPeriod::kDay,
+       {{"2026-03-01", "2026-03-02", "2026-03-03", "2026-03-04"}}},
+      {"a day and then a week missing",
+       weightsFrom(2026y / March / 1, {160, g, 158, g, g, g, g, g, g, g, 157}),
+       PlotPeriod::kDay,
+       {{"2026-03-01", "2026-03-03", "2026-03-11"}}},
+      {"eight days missing",
+       weightsFrom(2026y / March / 1, {160, 159, g, g, g, g, g, g, g, g, 158, 157}),
+       PlotPeriod::kDay,
+       {{"2026-03-01", "2026-03-02"}, {"2026-03-11", "2026-03-12"}}},
+      {"lone days between long gaps",
+       weightsFrom(2026y / March / 1,
+                   {160, g, g, g, g, g, g, g, g, 159, g, g, g, g, g, g, g, g, 158, 157}),
+       PlotPeriod::kDay,
+       {{"2026-03-19", "2026-03-20"}}},
+      {"a weight of 0 is no weight",
+       weightsFrom(2026y / March / 1, {160, 0, 0, 158}),
+       PlotPeriod::kDay,
+       {{"2026-03-01", "2026-03-04"}}},
+      {"by week: one empty week joined, two broken",
+       [] {
+         std::vector<std::optional<int>> pounds(42, kGap);
+         pounds[0] = 160;   // the week of 03-02
+         pounds[15] = 158;  // of 03-16, after one empty week
+         pounds[36] = 157;  // of 04-06, after two
+         return weightsFrom(2026y / March / 2, pounds);
+       }(),
+       PlotPeriod::kWeek,
+       {{"2026-03-02", "2026-03-16"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const pklog::PlotSeries series = pklog::plotSeries(c.days, PlotMeasure::kWeight, c.period);
+    const std::string svg = pklog::plotSvg(series);
+    ExpectedChart expected{{}, {}, true, "pounds"};
+    for (const pklog::PlotPoint& point : series.points) {
+      expected.periods.push_back(pklog::periodLabel(point.start, c.period));
+      if (point.value) expected.values[expected.periods.back()] = *point.value;
+    }
+    EXPECT_TRUE(chartMatches(svg, expected));
+    std::string error;
+    const auto elements = parseSvg(svg, error);
+    ASSERT_TRUE(elements) << error;
+    double fx = 0, fw = 0;
+    std::vector<double> ticks;
+    for (const SvgElement& e : *elements) {
+      if (e.hasClass("frame")) fx = e.number("x"), fw = e.number("width");
+      if (e.hasClass("tick")) ticks.push_back(std::stod(e.attribute("data-value")));
+    }
+    const double slot = fw / static_cast<double>(expected.periods.size());
+    std::vector<std::vector<std::string>> runs;
+    for (const SvgElement& e : *elements) {
+      if (!e.hasClass("line")) continue;
+      runs.emplace_back();
+      std::istringstream points(e.attribute("points"));
+      double x = 0, y = 0;
+      char comma = 0;
+      while (points >> x >> comma >> y)
+        runs.back().push_back(
+            expected.periods.at(static_cast<std::size_t>(std::lround((x - fx) / slot - 0.5))));
+    }
+    EXPECT_EQ(runs, c.runs);
+    ASSERT_FALSE(ticks.empty());
+    EXPECT_GE(*std::max_element(ticks.begin(), ticks.end()) -
+                  *std::min_element(ticks.begin(), ticks.end()),
+              10);
+  }
+}
+
+TEST(PlotSvg, WeightScaleSpansTenPoundsOrTheData) {
+  const struct {
+    std::vector<std::optional<int>> pounds;
+    std::vector<double> ticks;
+  } cases[] = {
+      {{158, 160, 159}, {154, 156, 158, 160, 162, 164}},
+      {{160}, {154, 156, 158, 160, 162, 164, 166}},
+      {{150, 175}, {150, 155, 160, 165, 170, 175}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.ticks));
+    std::string error;
+    const auto elements =
+        parseSvg(pklog::plotSvg(pklog::plotSeries(weightsFrom(2026y / March / 1, c.pounds),
+                                                  PlotMeasure::kWeight, PlotPeriod::kDay)),
+                 error);
+    ASSERT_TRUE(elements) << error;
+    std::vector<double> ticks;
+    for (const SvgElement& e : *elements)
+      if (e.hasClass("tick")) ticks.push_back(std::stod(e.attribute("data-value")));
+    EXPECT_EQ(ticks, c.ticks);
   }
 }
 
