@@ -1,0 +1,126 @@
+// An activity file opened through the log layer's system-call table and read with pread at a
+// running offset; gzip told from its first two bytes.
+#include "pklog/formats/gzip_input.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "log/system_calls.hpp"
+#include "pklog/basics/log_failure_text.hpp"
+#include "pklog/basics/pklog_error.hpp"
+#include "pklog/formats/gzip_source.hpp"
+
+namespace pk::pklog {
+
+// A plain file, its size checked before a byte is read and its bytes counted as they come.
+class ActivityInput::File final : public TextSource {
+ public:
+  File(const std::string& path, std::string name, std::size_t limit)
+      : name_(std::move(name)), limit_(limit) {
+    const SystemCalls& sys = systemCalls();
+    fd_ = retryInterrupted(
+        [&] { return sys.openat(AT_FDCWD, path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0); });
+    if (fd_ < 0) dataError(systemMessage(name_, errno));
+    struct stat status {};
+    if (sys.fstatat(fd_, "", &status, AT_EMPTY_PATH) != 0) fail(systemMessage(name_, errno));
+    if (S_ISDIR(status.st_mode)) fail(name_ + ": is a directory");
+    if (!S_ISREG(status.st_mode))
+      fail(name_ + ": not a plain file (give \"-\" for standard input)");
+    if (static_cast<std::size_t>(status.st_size) > limit_) {
+      fail(name_ + ": larger than " + limitText(limit_) + ", more than any activity file holds");
+    }
+  }
+  ~File() override {
+    if (fd_ >= 0) systemCalls().close(fd_);
+  }
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  std::size_t read(char* buffer, std::size_t size) override {
+    // One byte past the limit is asked for, so that a file grown since its size was read shows.
+    const std::size_t room = limit_ - std::min(limit_, offset_) + 1;
+    const ssize_t n = retryInterrupted([&] {
+      return systemCalls().pread(fd_, buffer, std::min(size, room), static_cast<off_t>(offset_));
+    });
+    if (n < 0) fail(systemMessage(name_, errno));
+    offset_ += static_cast<std::size_t>(n);
+    if (offset_ > limit_) {
+      fail(name_ + ": larger than " + limitText(limit_) + ", more than any activity file holds");
+    }
+    return static_cast<std::size_t>(n);
+  }
+
+ private:
+  [[noreturn]] void fail(std::string message) {
+    systemCalls().close(fd_);
+    fd_ = -1;
+    dataError(std::move(message));
+  }
+
+  int fd_ = -1;
+  std::string name_;
+  std::size_t limit_;
+  std::size_t offset_ = 0;
+};
+
+// Another source with its first bytes read ahead and given again from the start.
+class ActivityInput::Ahead final : public TextSource {
+ public:
+  explicit Ahead(TextSource& source) : source_(source) {}
+  std::string_view peek(std::size_t size) {
+    while (ahead_.size() < size && !ended_) {
+      const std::size_t had = ahead_.size();
+      ahead_.resize(size);
+      const std::size_t n = source_.read(ahead_.data() + had, size - had);
+      ahead_.resize(had + n);
+      ended_ = n == 0;
+    }
+    return std::string_view(ahead_).substr(0, size);
+  }
+  std::size_t read(char* buffer, std::size_t size) override {
+    if (given_ < ahead_.size()) {
+      const std::size_t n = std::min(size, ahead_.size() - given_);
+      std::memcpy(buffer, ahead_.data() + given_, n);
+      given_ += n;
+      return n;
+    }
+    return source_.read(buffer, size);
+  }
+
+ private:
+  TextSource& source_;
+  std::string ahead_;
+  std::size_t given_ = 0;
+  bool ended_ = false;
+};
+
+ActivityInput::ActivityInput(const std::string& path, std::string name, std::size_t limit) {
+  if (path == "-") {
+    file_ = std::make_unique<InputFile>(path, name, limit);
+  } else {
+    file_ = std::make_unique<File>(path, name, limit);
+  }
+  rawAhead_ = std::make_unique<Ahead>(*file_);
+  TextSource* unpacked = rawAhead_.get();
+  if (looksLikeGzip(rawAhead_->peek(2))) {
+    gzip_ = std::make_unique<GzipSource>(*rawAhead_, std::move(name), limit);
+    unpacked = gzip_.get();
+  }
+  ahead_ = std::make_unique<Ahead>(*unpacked);
+}
+
+ActivityInput::~ActivityInput() = default;
+
+std::string_view ActivityInput::head(std::size_t size) {
+  return ahead_->peek(size);
+}
+
+std::size_t ActivityInput::read(char* buffer, std::size_t size) {
+  return ahead_->read(buffer, size);
+}
+
+}  // namespace pk::pklog
