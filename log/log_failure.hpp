@@ -15,6 +15,7 @@ enum class LogStep {
   kShortWrite,   // the file took fewer than 128 bytes: the disk is full
   kSync,         // the record could not be put on the device
   kReplaced,     // the name was pointed at another file after each write
+  kIsTheLog,     // an archive that is the log itself (a link or a hard link to it), refused
 };
 
 struct LogFailure {

@@ -170,6 +170,12 @@ bool LogFile::store(DayNumber day, const RecordBytesChange& change) {
   }
 }
 
+bool isSameFile(const LogFile& a, const LogFile& b) {
+  const struct stat first = a.status();
+  const struct stat second = b.status();
+  return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 void LogFile::followReplacedName() {
   if (namesOpenFile(path_.c_str(), fd_)) return;
   try {

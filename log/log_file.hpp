@@ -62,4 +62,7 @@ class LogFile {
   RecordBytes buffer_{};
 };
 
+// Whether two open files are one file, as an archive that is a link or a hard link to its log is.
+bool isSameFile(const LogFile& a, const LogFile& b);
+
 }  // namespace pk

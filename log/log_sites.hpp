@@ -21,6 +21,9 @@ inline constexpr int kLogWriteReplaced = 316;
 // Another year's values in the record could not be kept in their archive before the record was
 // written over: nothing is written.
 inline constexpr int kLogArchive = 317;
+// The archive that was to keep them is the log itself, a link or a hard link to it: its record
+// lock would be the one the entry holds, waited for without end.
+inline constexpr int kLogArchiveIsLog = 318;
 inline constexpr int kLogReadDayNumber = 321;
 inline constexpr int kLogRead = 322;
 

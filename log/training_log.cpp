@@ -36,6 +36,8 @@ constinit std::optional<LogFile> openLog;
       raiseRunTimeError(kDiskFull, site::kLogArchive);
     case LogStep::kReplaced:
       raiseRunTimeError(kOtherFailure, site::kLogArchive);
+    case LogStep::kIsTheLog:
+      raiseRunTimeError(kRefused, site::kLogArchiveIsLog);
     case LogStep::kOpen:
     case LogStep::kRead:
     case LogStep::kWrite:
@@ -63,6 +65,7 @@ constinit std::optional<LogFile> openLog;
     case LogStep::kSync:
       raiseLogError(failure.errnoValue, site::kLogWriteSync);
     case LogStep::kReplaced:
+    case LogStep::kIsTheLog:  // only an archive is refused for it
       break;
   }
   raiseRunTimeError(kOtherFailure, site::kLogWriteReplaced);

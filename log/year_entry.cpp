@@ -47,6 +47,8 @@ auto onArchive(const LogFile& log, int year, LogAccess access, Action action) {
     if (access == LogAccess::kWrite) privately.emplace(log);
     LogFile archive(archivePath(log.path(), year), access);
     privately.reset();
+    // Its record locks would be the log's, which the entry already holds: a wait without end.
+    if (isSameFile(archive, log)) throwLogFailure(LogStep::kIsTheLog, 0);
     return action(archive);
   } catch (LogFailure& failure) {
     failure.archiveYear = year;

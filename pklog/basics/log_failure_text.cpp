@@ -38,6 +38,8 @@ std::string failureText(const std::string& path, const LogFailure& failure) {
     case LogStep::kReplaced:
       return path + ": replaced by another file after each write; " + record +
              " cannot be said to be stored";
+    case LogStep::kIsTheLog:
+      return path + ": is the log itself (a link or a hard link to it), not an archive; remove it";
     case LogStep::kRead:
     case LogStep::kWrite:
     case LogStep::kSync:

@@ -11,8 +11,10 @@
 #include <string_view>
 
 #include "log/archive_name.hpp"
+#include "log/log_failure.hpp"
 #include "log/record_stamp.hpp"
 #include "log/record_years.hpp"
+#include "pklog/basics/log_failure_text.hpp"
 #include "pklog/days/log_archives.hpp"
 #include "pklog/days/log_days.hpp"
 #include "pklog/days/new_file.hpp"
@@ -40,14 +42,22 @@ bool isFuture(std::optional<int> stamped, DayNumber day, const CommandContext& c
 
 // Each archive beside the log: its records must be of its year, and where the log holds that
 // year at a day too, the two must hold the same numbers.
-void checkArchives(const CommandContext& context, const LogSnapshot& log,
+void checkArchives(const CommandContext& context, const LogFile& logFile, const LogSnapshot& log,
                    std::vector<std::string>& problems, std::ostream& out) {
   const LogDate began =
       stampsBeganOf(log.records, log.modified, {context.rule.thisYear, context.rule.today});
   for (const int year : archiveYears(context.logPath)) {
     const std::string path = archivePath(context.logPath, year);
-    LogFile archive = openedLog(path);
-    const LogSnapshot snapshot = readLog(archive, true);
+    LogSnapshot snapshot;
+    try {
+      LogFile archive = openedLog(path);
+      if (isSameFile(archive, logFile)) throwLogFailure(LogStep::kIsTheLog, 0);
+      snapshot = readLog(archive, true);
+    } catch (const LogFailure& failure) {
+      // One archive that cannot be read is a problem of its own; the others are still checked.
+      problems.push_back(logFailureText(path, failure));
+      continue;
+    }
     int written = 0;
     if (snapshot.size % kRecordSize != 0) {
       problems.push_back(path + ": the last record, " + std::to_string(snapshot.records.size()) +
@@ -154,7 +164,7 @@ int runCheck(const CommandContext& context) {
 
   context.out << log.path() << ": " << snapshot.size << " bytes, " << snapshot.records.size()
               << " records, " << written << " written\n";
-  checkArchives(context, snapshot, problems, context.out);
+  checkArchives(context, log, snapshot, problems, context.out);
   for (const std::string& problem : problems)
     context.out << problem << "\n";
   context.out << (problems.empty() ? std::string("no problems")

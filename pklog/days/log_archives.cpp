@@ -8,9 +8,10 @@
 #include <cerrno>
 
 #include "log/archive_name.hpp"
+#include "log/log_failure.hpp"
 #include "pklog/basics/log_failure_text.hpp"
-#include "pklog/days/new_file.hpp"
 #include "pklog/basics/pklog_error.hpp"
+#include "pklog/days/new_file.hpp"
 
 namespace pk::pklog {
 
@@ -21,14 +22,25 @@ bool exists(const std::string& path) {
   return ::lstat(path.c_str(), &status) == 0;
 }
 
-void addArchive(KeptLog& kept, const std::string& logPath, int year) {
-  const std::string path = archivePath(logPath, year);
+void addArchive(KeptLog& kept, const LogFile& log, int year) {
+  const std::string path = archivePath(log.path(), year);
   if (!exists(path)) return;
-  LogFile archive = openedLog(path);
-  kept.archives[year] = readLog(archive);
+  onArchive(log, year, [&](LogFile& archive) { kept.archives[year] = readLog(archive); });
 }
 
 }  // namespace
+
+void onArchive(const LogFile& log, int year, const std::function<void(LogFile&)>& action) {
+  const std::string path = archivePath(log.path(), year);
+  try {
+    LogFile archive = openedLog(path);
+    if (isSameFile(archive, log)) throwLogFailure(LogStep::kIsTheLog, 0);
+    action(archive);
+  } catch (const LogFailure& failure) {
+    // Named after the archive: the log itself is not at fault.
+    dataError(logFailureText(path, failure));
+  }
+}
 
 std::vector<int> archiveYears(const std::string& logPath) {
   const std::string directory = directoryOf(logPath);
@@ -61,7 +73,7 @@ KeptLog readKeptLog(LogFile& log, const std::set<int>& years) {
   KeptLog kept;
   kept.log = readLog(log);
   for (const int year : years)
-    addArchive(kept, log.path(), year);
+    addArchive(kept, log, year);
   return kept;
 }
 

@@ -2,6 +2,7 @@
 // there are, and the log read whole together with the archives a command asks for.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -11,6 +12,10 @@
 #include "pklog/days/kept_days.hpp"
 
 namespace pk::pklog {
+
+// Runs `action` on the archive of `year`, open for reading; an archive that is the log itself (a
+// link or a hard link to it) is refused, and every failure is named after the archive.
+void onArchive(const LogFile& log, int year, const std::function<void(LogFile&)>& action);
 
 // The years of the archives in the log's directory, in order.
 std::vector<int> archiveYears(const std::string& logPath);

@@ -44,8 +44,9 @@ std::vector<std::string> takeBackups(const LogFile& log, const std::string& logP
   // The archives keep the years the log no longer holds: a backup without them would not be
   // the whole diary. Each goes beside its log's copy, in the same directory.
   for (const int year : archiveYears(logPath)) {
-    const LogFile archive = openedLog(archivePath(logPath, year));
-    copies.push_back(takeBackup(archive, directory.value_or(directoryOf(log.path()))));
+    onArchive(log, year, [&](const LogFile& archive) {
+      copies.push_back(takeBackup(archive, directory.value_or(directoryOf(log.path()))));
+    });
   }
   return copies;
 }

@@ -264,6 +264,72 @@ TEST_F(PklogYears, ALogFromBeforeStamps) {
             "2027-09-01  244      4     0     0       0\n");
 }
 
+// An archive that is the log itself, through a link or a hard link: an entry that would move
+// 2025's values there would wait on its own record lock. The diary, add and import refuse it,
+// naming the archive; check reports it. Locks are tried, not waited for, so that today's fault
+// shows as a failure rather than a hang; pklog runs under timeout for the same reason.
+TEST_F(PklogYears, AnArchiveThatIsTheLogItselfIsRefused) {
+  const std::string log = withStampedDays("", {{74, {3, 30, 6, 150}}}, 2025);
+  SystemCalls calls = realSystemCalls();
+  calls.lock = [](int fd, int command, struct flock* range) {
+    return ::fcntl(fd, command == F_OFD_SETLKW ? F_OFD_SETLK : command, range);
+  };
+  const std::string refused =
+      "training-2025.log: is the log itself (a link or a hard link to it), not an archive; "
+      "remove it";
+  for (const bool hard : {false, true}) {
+    SCOPED_TRACE(hard ? "a hard link" : "a symbolic link");
+    ::remove(dir_.file("training-2025.log").c_str());
+    dir_.writeFile("training.log", log);
+    ASSERT_EQ(hard ? ::link("training.log", dir_.file("training-2025.log").c_str())
+                   : ::symlink("training.log", dir_.file("training-2025.log").c_str()),
+              0);
+    EXPECT_EQ(diaryEnters({2026, 12, 24}, "3/15", {5, 40, 7, 160}, calls),
+              (Raised{75, site::kLogArchiveIsLog}));
+    const auto pklog = [&](std::vector<std::string> args, std::optional<std::string> input) {
+      args.insert(args.begin(), {"10", PKLOG_BINARY});
+      return runProgram("/usr/bin/timeout", args,
+                        RunOptions{dir_.path(), std::move(input), {}, std::nullopt});
+    };
+    const RunResult added = pklog({"add", "2026-03-15", "--miles", "5"}, std::nullopt);
+    EXPECT_EQ(added.status, 1);
+    EXPECT_EQ(added.err, "pklog: " + refused +
+                             " (the archive of 2025's values: nothing was written to "
+                             "training.log)\n");
+    const RunResult imported = pklog({"import", "-"}, "date,miles\n2026-03-15,5\n");
+    EXPECT_EQ(imported.status, 1);
+    EXPECT_EQ(imported.err, "pklog: " + refused + "\n");
+    EXPECT_EQ(dir_.readFile("training.log"), log);
+    const RunResult checked = pklog({"check"}, std::nullopt);
+    EXPECT_EQ(checked.status, 1);
+    EXPECT_EQ(checked.out,
+              "training.log: 9472 bytes, 74 records, 1 written\n" + refused + "\n1 problem\n");
+  }
+}
+
+// An archive that cannot be read (here a directory of its name) is named in the message, not the
+// log, by every command that reads it; check names it among its problems and goes on.
+TEST_F(PklogYears, AnArchivesProblemIsNamedAfterTheArchive) {
+  dir_.writeFile("training.log", withStampedDays("", {{74, {3, 30, 6, 150}}}, 2026));
+  ASSERT_EQ(::mkdir(dir_.file("training-2025.log").c_str(), 0755), 0);
+  const std::vector<std::string> commands[] = {{"--year", "2025", "show"},
+                                               {"export", "--all-years"},
+                                               {"summary", "--all-years"},
+                                               {"backup"},
+                                               {"import", "-"}};
+  for (const std::vector<std::string>& args : commands) {
+    SCOPED_TRACE(args.front());
+    const RunResult run = runPklog(dir_.path(), args, "date,miles\n2026-03-16,5\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "pklog: training-2025.log: is a directory\n");
+  }
+  const RunResult checked = runPklog(dir_.path(), {"check"});
+  EXPECT_EQ(checked.status, 1);
+  EXPECT_EQ(checked.out,
+            "training.log: 9472 bytes, 74 records, 1 written\n"
+            "training-2025.log: is a directory\n1 problem\n");
+}
+
 // A log whose day 74 holds 2025's values, the year's archive refused: by a full disk, or by a
 // directory that may not be written. The diary and pklog both write nothing, and say so.
 TEST_F(PklogYears, AnArchiveThatCannotBeWrittenLeavesTheLogUnchanged) {
