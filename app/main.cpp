@@ -16,6 +16,7 @@
 
 #include "app/out_of_memory.hpp"
 #include "app/program.hpp"
+#include "log/lock_wait.hpp"
 #include "log/standard_streams.hpp"
 #include "terminal/signals.hpp"
 #include "terminal/terminal.hpp"
@@ -86,6 +87,9 @@ int main(int argc, char** argv) {
       theTerminal.reset();
       return 1;
     }
+    // A wait for another program's lock ends as the program does anywhere else: with the break
+    // key or a terminating signal, for as long as neither comes.
+    pk::setLockWait({&pk::waitForEndingSignal, -1});
     pk::Seams seams;
     seams.console = terminal.io();
     result = pk::runProgram(seams, STDERR_FILENO);

@@ -16,6 +16,7 @@ enum class LogStep {
   kSync,         // the record could not be put on the device
   kReplaced,     // the name was pointed at another file after each write
   kIsTheLog,     // an archive that is the log itself (a link or a hard link to it), refused
+  kLocked,       // another program kept the record locked until the wait was given up
 };
 
 struct LogFailure {

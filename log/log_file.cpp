@@ -4,13 +4,16 @@
 #include "log/log_file.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/types.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <utility>
 
+#include "log/lock_wait.hpp"
 #include "log/log_failure.hpp"
 #include "log/system_calls.hpp"
 
@@ -39,7 +42,7 @@ bool syncFailed(int result) {
 class RecordLock {
  public:
   RecordLock(int fd, DayNumber day) : fd_(fd), position_(recordPosition(day)) {
-    if (apply(F_WRLCK, F_OFD_SETLKW)) return;
+    if (acquire(day)) return;
     // A file system or a device that keeps no locks: the write goes ahead unguarded, as it
     // would on a file that no other program writes.
     if (errno == ENOLCK || errno == EINVAL || errno == EOPNOTSUPP) {
@@ -55,6 +58,27 @@ class RecordLock {
   RecordLock& operator=(const RecordLock&) = delete;
 
  private:
+  // The lock, once the other program's is let go or, when the program's wait ends first, a
+  // LogStep::kLocked failure. A wait that nothing may end is the kernel's own (F_OFD_SETLKW);
+  // any other tries again after each pause, the pauses doubling from a millisecond: a lock held
+  // for one write is had at once, and a long wait wakes a few times a second.
+  bool acquire(DayNumber day) {
+    const LockWait& wait = lockWait();
+    if (wait.givenUp == nullptr && wait.limitMs < 0) return apply(F_WRLCK, F_OFD_SETLKW);
+    constexpr int kLongestPauseMs = 64;
+    int waited = 0;
+    for (int pause = 1;; pause = std::min(pause * 2, kLongestPauseMs)) {
+      if (apply(F_WRLCK, F_OFD_SETLK)) return true;
+      if (errno != EAGAIN && errno != EACCES) return false;
+      if (wait.limitMs >= 0 && waited >= wait.limitMs) throwLogFailure(LogStep::kLocked, 0, day);
+      const int ms = wait.limitMs >= 0 ? std::min(pause, wait.limitMs - waited) : pause;
+      if (wait.givenUp != nullptr ? wait.givenUp(ms) : (poll(nullptr, 0, ms), false)) {
+        throwLogFailure(LogStep::kLocked, 0, day);
+      }
+      waited += ms;
+    }
+  }
+
   bool apply(short type, int command) {
     struct flock range {};
     range.l_type = type;

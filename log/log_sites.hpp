@@ -24,6 +24,9 @@ inline constexpr int kLogArchive = 317;
 // The archive that was to keep them is the log itself, a link or a hard link to it: its record
 // lock would be the one the entry holds, waited for without end.
 inline constexpr int kLogArchiveIsLog = 318;
+// The wait for a record that another program kept locked was given up (the break key, a
+// terminating signal), in the log or in an archive: nothing was written.
+inline constexpr int kLogWriteLocked = 319;
 inline constexpr int kLogReadDayNumber = 321;
 inline constexpr int kLogRead = 322;
 

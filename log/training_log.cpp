@@ -23,6 +23,8 @@ constexpr int kAlreadyOpen = 55;
 constexpr int kRefused = 75;
 constexpr int kDiskFull = 61;
 constexpr int kOtherFailure = 51;
+// Permission denied: the number of a write refused on a locked file.
+constexpr int kLocked = 70;
 
 constinit std::optional<LogFile> openLog;
 
@@ -38,6 +40,8 @@ constinit std::optional<LogFile> openLog;
       raiseRunTimeError(kOtherFailure, site::kLogArchive);
     case LogStep::kIsTheLog:
       raiseRunTimeError(kRefused, site::kLogArchiveIsLog);
+    case LogStep::kLocked:
+      raiseRunTimeError(kLocked, site::kLogWriteLocked);
     case LogStep::kOpen:
     case LogStep::kRead:
     case LogStep::kWrite:
@@ -64,6 +68,8 @@ constinit std::optional<LogFile> openLog;
       raiseRunTimeError(kDiskFull, site::kLogWriteShort);
     case LogStep::kSync:
       raiseLogError(failure.errnoValue, site::kLogWriteSync);
+    case LogStep::kLocked:
+      raiseRunTimeError(kLocked, site::kLogWriteLocked);
     case LogStep::kReplaced:
     case LogStep::kIsTheLog:  // only an archive is refused for it
       break;

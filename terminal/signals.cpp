@@ -1,10 +1,10 @@
-// Signal handlers that only record, the self-pipe that wakes the waiting loop, and the crash
-// handlers that restore the terminal before the process dies.
+// The blocked signals read through their signalfd, and the crash handlers that restore the
+// terminal before the process dies.
 #include "terminal/signals.hpp"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/signalfd.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -24,25 +24,28 @@ std::atomic<bool> gResized{false};
 std::atomic<int> gTerminate{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
-int gWakeRead = -1;
-int gWakeWrite = -1;
-int gOutputFd = -1;
+// Made once and kept for the life of the process: the signals stay blocked once the handlers are
+// taken away, and the way out still reads them.
+int gSignalFd = -1;
+bool gCrashHandlersSet = false;
+std::atomic<int> gOutputFd{-1};
 int gInputFd = -1;
 const char* gRestoreBytes = nullptr;
 std::size_t gRestoreLength = 0;
 const struct termios* gSavedTermios = nullptr;
 bool gInstalled = false;
-// Once the handlers are taken away, the signals they took are held, not put back one by one.
-bool gHeld = false;
 
-// What the loop acts on: the break key, a suspend, a continue, a resize, and every signal whose
-// default ends the process and that can be caught, beside the crash signals below and the two that
-// are ignored (SIGPIPE, SIGXFSZ). Those a user or another program sends end the program through
-// its end procedure, as SIGTERM does, and it then dies of the signal. The real-time signals
-// (SIGRTMIN to SIGRTMAX, known only at run time) are recorded too.
-constexpr int kRecordedSignals[] = {
-    SIGINT,    SIGTERM, SIGHUP,  SIGQUIT,   SIGTSTP, SIGCONT, SIGWINCH,
-    SIGUSR1,   SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO,
+// What the program acts on, read through the signalfd: the break key, a suspend, a continue, a
+// resize, and every signal whose default ends the process and that can be caught, beside the
+// crash signals below and the two whose writes fail instead (SIGPIPE, SIGXFSZ). Those a user or
+// another program sends end the program through its end procedure, as SIGTERM does, and it then
+// dies of the signal. SIGSYS, SIGTRAP and SIGXCPU are among them: the program's code raises none
+// of them itself (a CPU limit comes while it works, and it reads the signal once it waits again,
+// well within the second before the hard limit's SIGKILL). The real-time signals (SIGRTMIN to
+// SIGRTMAX, known only at run time) are read too.
+constexpr int kReadSignals[] = {
+    SIGINT,    SIGTERM, SIGHUP,    SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH, SIGUSR1,
+    SIGUSR2,   SIGALRM, SIGVTALRM, SIGPROF, SIGIO,   SIGSYS,  SIGTRAP,  SIGXCPU,
 #ifdef SIGPWR
     SIGPWR,
 #endif
@@ -50,35 +53,30 @@ constexpr int kRecordedSignals[] = {
     SIGSTKFLT,
 #endif
 };
-// Signals after which the program's own code may not be trusted to reach its loop again: faults,
-// a bad system call, a trap, and the CPU limit (whose hard limit follows as SIGKILL).
-constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE,  SIGILL,
-                                 SIGABRT, SIGSYS, SIGTRAP, SIGXCPU};
+// Blocked and never read: a write they would have stopped fails with EPIPE or EFBIG instead.
+constexpr int kFailedWriteSignals[] = {SIGPIPE, SIGXFSZ};
+// Signals after which the program's own code may not be trusted to reach its loop again: faults
+// and an abort. They cannot wait in a blocked set (the kernel delivers a fault at once), so they
+// alone have handlers.
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
-// Whether the default action of a recorded signal ends the process.
+// Whether the default action of a read signal ends the process.
 bool endsTheProcess(int signo) {
   return signo != SIGTSTP && signo != SIGCONT && signo != SIGWINCH;
 }
 
-// Every signal the recorded handler takes, the real-time ones included.
-sigset_t recordedSet() {
+// Every signal the signalfd reads, the real-time ones included.
+sigset_t readSet() {
   sigset_t set;
   sigemptyset(&set);
-  for (int signo : kRecordedSignals)
+  for (int signo : kReadSignals)
     sigaddset(&set, signo);
   for (int signo = SIGRTMIN; signo <= SIGRTMAX; ++signo)
     sigaddset(&set, signo);
   return set;
 }
 
-void wake() {
-  const char byte = 1;
-  // The pipe is non-blocking: when it is full the loop is already due to wake.
-  [[maybe_unused]] const ssize_t ignored = write(gWakeWrite, &byte, 1);
-}
-
-void onRecordedSignal(int signo) {
-  const int saved = errno;
+void record(int signo) {
   switch (signo) {
     case SIGINT:
       stopRequest.store(true);
@@ -99,22 +97,25 @@ void onRecordedSignal(int signo) {
       break;
     }
   }
-  wake();
-  errno = saved;
+}
+
+// Records every signal that waits in the signalfd (non-blocking): one read, unless it came back
+// full.
+void readSignals() {
+  if (gSignalFd < 0) return;
+  struct signalfd_siginfo infos[8];
+  for (;;) {
+    const ssize_t got = read(gSignalFd, infos, sizeof infos);
+    if (got <= 0) return;
+    const auto count = static_cast<std::size_t>(got) / sizeof infos[0];
+    for (std::size_t i = 0; i < count; ++i)
+      record(static_cast<int>(infos[i].ssi_signo));
+    if (count < sizeof infos / sizeof infos[0]) return;
+  }
 }
 
 // How long a crashing process waits for a terminal that takes no output before it dies anyway.
 constexpr int kCrashWriteWaitMs = 100;
-
-void onCrashSignal(int signo) {
-  // Only async-signal-safe calls: poll, write, tcsetattr, sigaction, raise.
-  restoreTerminalNow(true);
-  struct sigaction action {};
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  sigaction(signo, &action, nullptr);
-  raise(signo);
-}
 
 bool setHandler(int signo, void (*handler)(int), int flags) {
   struct sigaction action {};
@@ -124,15 +125,41 @@ bool setHandler(int signo, void (*handler)(int), int flags) {
   return sigaction(signo, &action, nullptr) == 0;
 }
 
+void onCrashSignal(int signo) {
+  // Only async-signal-safe calls: poll, write, tcsetattr, sigaction, raise.
+  const int saved = errno;
+  restoreTerminalNow(true);
+  setHandler(signo, SIG_DFL, 0);
+  errno = saved;
+  raise(signo);
+}
+
 }  // namespace
 
 bool installSignalHandlers(int outputFd, std::string_view restoreBytes, int inputFd,
                            const struct termios* savedTermios) {
   if (gInstalled) return true;
-  int fds[2];
-  if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) return false;
-  gWakeRead = fds[0];
-  gWakeWrite = fds[1];
+  // Blocked before the signalfd is made, so nothing falls between; what a parent held waits in it.
+  sigset_t blocked = readSet();
+  for (int signo : kFailedWriteSignals)
+    sigaddset(&blocked, signo);
+  sigset_t before;
+  if (sigprocmask(SIG_BLOCK, &blocked, &before) != 0) return false;
+  if (gSignalFd < 0) {
+    const sigset_t read = readSet();
+    gSignalFd = signalfd(-1, &read, SFD_NONBLOCK | SFD_CLOEXEC);
+    if (gSignalFd < 0) {
+      const int saved = errno;
+      sigprocmask(SIG_SETMASK, &before, nullptr);
+      errno = saved;
+      return false;
+    }
+  }
+  // SA_RESETHAND: a second fault in the handler itself ends the process at once.
+  for (int signo : kCrashSignals) {
+    if (!gCrashHandlersSet) setHandler(signo, onCrashSignal, SA_RESETHAND);
+  }
+  gCrashHandlersSet = true;
   gOutputFd = outputFd;
   gInputFd = inputFd;
   gRestoreBytes = restoreBytes.data();
@@ -141,52 +168,19 @@ bool installSignalHandlers(int outputFd, std::string_view restoreBytes, int inpu
   gInterrupt = gSuspend = gResumed = gResized = false;
   gTerminate = 0;
   gInstalled = true;
-  // SA_RESTART is left out so that a blocking call returns to the loop; the loop also polls the
-  // self-pipe, so nothing that arrives just before it blocks is lost.
-  bool all = true;
-  for (int signo : kRecordedSignals)
-    all = all && setHandler(signo, onRecordedSignal, 0);
-  // A real-time signal that someone else keeps for itself (valgrind does, for one) refuses a
-  // handler with EINVAL: it is not the program's to catch, and its default stays.
-  for (int signo = SIGRTMIN; signo <= SIGRTMAX; ++signo)
-    all = all && (setHandler(signo, onRecordedSignal, 0) || errno == EINVAL);
-  for (int signo : kCrashSignals)
-    all = all && setHandler(signo, onCrashSignal, SA_RESETHAND);
-  // A terminal that went away must give EPIPE on write, not kill the program halfway.
-  all = all && setHandler(SIGPIPE, SIG_IGN, 0);
-  // A file size limit gives a failed write (a run-time error), not a killed process.
-  all = all && setHandler(SIGXFSZ, SIG_IGN, 0);
-  // Let through what a parent (or an earlier run in this process) held: those signals wait for
-  // the handlers just installed.
-  const sigset_t recorded = recordedSet();
-  all = all && sigprocmask(SIG_UNBLOCK, &recorded, nullptr) == 0;
-  gHeld = false;
-  if (!all) {
-    const int saved = errno;
-    removeSignalHandlers();
-    errno = saved;
-  }
-  return all;
+  return true;
+}
+
+void setCrashOutput(int outputFd) {
+  if (gInstalled) gOutputFd = outputFd;
 }
 
 void removeSignalHandlers() {
   if (!gInstalled) return;
-  // Held in one call rather than put back to their defaults in some fifty, which every exit paid
-  // for: from here such a signal waits, and the way out dies of it (heldEndingSignal). The crash
-  // handlers stay: with nothing left to restore they only die of the signal, as the default would.
-  const sigset_t recorded = recordedSet();
-  gHeld = sigprocmask(SIG_BLOCK, &recorded, nullptr) == 0;
-  if (!gHeld) {
-    for (int signo : kRecordedSignals)
-      setHandler(signo, SIG_DFL, 0);
-    for (int signo = SIGRTMIN; signo <= SIGRTMAX; ++signo)
-      setHandler(signo, SIG_DFL, 0);
-  }
-  setHandler(SIGXFSZ, SIG_DFL, 0);
-  close(gWakeRead);
-  close(gWakeWrite);
-  gWakeRead = gWakeWrite = -1;
-  gOutputFd = gInputFd = -1;
+  // The crash handlers stay: with nothing left to restore they only die of the signal, as the
+  // default would.
+  gOutputFd = -1;
+  gInputFd = -1;
   gRestoreBytes = nullptr;
   gSavedTermios = nullptr;
   gInstalled = false;
@@ -194,24 +188,42 @@ void removeSignalHandlers() {
 
 void restoreTerminalNow(bool leaveFullScreen) {
   // The poll keeps a stalled terminal from holding a dying process in a blocked write.
-  struct pollfd output {
-    gOutputFd, POLLOUT, 0
+  const int output = gOutputFd.load();
+  struct pollfd ready {
+    output, POLLOUT, 0
   };
-  if (leaveFullScreen && gOutputFd >= 0 && gRestoreBytes != nullptr &&
-      poll(&output, 1, kCrashWriteWaitMs) > 0 && (output.revents & POLLOUT) != 0) {
-    [[maybe_unused]] const ssize_t ignored = write(gOutputFd, gRestoreBytes, gRestoreLength);
+  if (leaveFullScreen && output >= 0 && gRestoreBytes != nullptr &&
+      poll(&ready, 1, kCrashWriteWaitMs) > 0 && (ready.revents & POLLOUT) != 0) {
+    [[maybe_unused]] const ssize_t ignored = write(output, gRestoreBytes, gRestoreLength);
   }
   if (gInputFd >= 0 && gSavedTermios != nullptr) tcsetattr(gInputFd, TCSANOW, gSavedTermios);
 }
 
 int signalWakeFd() {
-  return gWakeRead;
+  return gInstalled ? gSignalFd : -1;
+}
+
+bool readSignalsForAWait() {
+  readSignals();
+  return gInterrupt.load() || gTerminate.load() != 0;
+}
+
+bool waitForEndingSignal(int ms) {
+  struct pollfd ready {
+    gSignalFd, POLLIN, 0
+  };
+  // Without the signalfd (before start-up, after the way out) the pause alone.
+  poll(&ready, gSignalFd >= 0 ? 1 : 0, ms);
+  return readSignalsForAWait();
+}
+
+bool signalEventsWaiting() {
+  return gInterrupt.load() || gSuspend.load() || gResumed.load() || gResized.load() ||
+         gTerminate.load() != 0;
 }
 
 SignalEvents takeSignalEvents() {
-  char buffer[64];
-  while (gWakeRead >= 0 && read(gWakeRead, buffer, sizeof buffer) > 0) {
-  }
+  readSignals();
   SignalEvents events;
   events.interrupt = gInterrupt.exchange(false);
   events.suspend = gSuspend.exchange(false);
@@ -227,8 +239,8 @@ int terminationSignal() {
 
 int heldEndingSignal() {
   sigset_t pending;
-  if (!gHeld || sigpending(&pending) != 0) return 0;
-  for (int signo : kRecordedSignals) {
+  if (gSignalFd < 0 || sigpending(&pending) != 0) return 0;
+  for (int signo : kReadSignals) {
     if (endsTheProcess(signo) && sigismember(&pending, signo) == 1) return signo;
   }
   for (int signo = SIGRTMIN; signo <= SIGRTMAX; ++signo) {
@@ -238,9 +250,10 @@ int heldEndingSignal() {
 }
 
 void dieOfSignal(int signo) {
+  // Its disposition as the program found it may be to ignore it.
   setHandler(signo, SIG_DFL, 0);
   raise(signo);
-  // Held, it is delivered here.
+  // Blocked, it is delivered here.
   sigset_t one;
   sigemptyset(&one);
   sigaddset(&one, signo);
@@ -248,12 +261,18 @@ void dieOfSignal(int signo) {
 }
 
 void suspendSelf() {
+  // SIGTSTP waits, blocked, until it is let through alone: the stop comes then, by its default.
   setHandler(SIGTSTP, SIG_DFL, 0);
   raise(SIGTSTP);
-  // Continued: take SIGTSTP back for the next Ctrl-Z. The SIGCONT that continued the process is
-  // answered by the caller; anything else that came meanwhile (a new Ctrl-Z once the handler is
-  // back, the break key) stays recorded for the loop.
-  setHandler(SIGTSTP, onRecordedSignal, 0);
+  sigset_t one;
+  sigemptyset(&one);
+  sigaddset(&one, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &one, nullptr);
+  // Continued: SIGTSTP is blocked again for the next Ctrl-Z. The SIGCONT that continued the
+  // process is answered by the caller; anything else that came meanwhile (a new suspend, the
+  // break key) stays recorded for the loop.
+  sigprocmask(SIG_BLOCK, &one, nullptr);
+  readSignals();
   gResumed.store(false);
 }
 

@@ -1,7 +1,9 @@
-// Signal handling for the terminal: handlers only record what arrived (a flag per signal and a
-// byte on a self-pipe that wakes the waiting loop); the loop acts on it, and a signal whose default
-// ends the process ends it through the end procedure. Crash signals are the exception: they put
-// the terminal back with async-signal-safe calls and die as they would have.
+// Signal handling for the terminal. The signals the program acts on are blocked and read through
+// a signalfd where the program waits (for keys, for the terminal to take output, for another
+// program's lock), so a start-up sets no handler for them: each is recorded as it is read, and one
+// whose default ends the process ends it through the end procedure. Only the crash signals that
+// the program's own code can raise have handlers: they put the terminal back with
+// async-signal-safe calls and die as they would have.
 #pragma once
 
 #include <string_view>
@@ -18,16 +20,17 @@ struct SignalEvents {
   int terminate = 0;       // a signal that ends the program (SIGTERM, SIGUSR1...): the first
 };
 
-// Installs the handlers and the self-pipe. Before dying of a crash signal, a handler writes
-// `restoreBytes` to `outputFd` and sets `savedTermios` (may be null) on `inputFd`; both must
-// outlive the handlers. False, with nothing installed and errno saying why, when the pipe or a
-// handler cannot be had (too few descriptors, for one).
+// Blocks the signals the program acts on, opens their signalfd and installs the crash handlers.
+// Before dying of a crash signal, a handler writes `restoreBytes` to `outputFd` and sets
+// `savedTermios` (may be null) on `inputFd`; both must outlive the handlers. False, with nothing
+// changed and errno saying why, when the signalfd cannot be had (too few descriptors, for one).
 [[nodiscard]] bool installSignalHandlers(int outputFd, std::string_view restoreBytes, int inputFd,
                                          const struct termios* savedTermios);
-// Takes the handlers away: the signals they took are held from then on (the next install lets
-// them through), SIGPIPE stays ignored (a report written to a stderr whose reader has gone must
-// fail as a write, not kill the process at its very end), and the crash handlers stay: with
-// nothing left to restore they only die of the signal.
+// Where a crash handler writes the restore bytes from now on (a descriptor of the same terminal).
+void setCrashOutput(int outputFd);
+// Leaves nothing for the crash handlers to restore. The signals stay blocked, so one that comes
+// from here on waits for the way out (heldEndingSignal), and SIGPIPE and SIGXFSZ stay blocked too:
+// a write they would have stopped fails instead, also a report written on the very way out.
 void removeSignalHandlers();
 
 // Puts the terminal back at once as a crash handler does, with async-signal-safe calls and nothing
@@ -36,21 +39,30 @@ void removeSignalHandlers();
 // Does nothing when the handlers are not installed.
 void restoreTerminalNow(bool leaveFullScreen);
 
-// The read end of the self-pipe, for poll; -1 when not installed.
+// The signalfd, for poll: readable when a signal waits to be read; -1 when not installed.
 int signalWakeFd();
-// Drains the self-pipe and returns what arrived since the last call.
+// Reads what the signalfd holds and records it, for takeSignalEvents; for a wait that is not the
+// key loop's. True when the break key or a terminating signal has been recorded.
+bool readSignalsForAWait();
+// Waits up to `ms` milliseconds for a signal, for a wait that keys do not end (another program's
+// lock on a record): true when the break key or a terminating signal has come, now or before.
+bool waitForEndingSignal(int ms);
+// Whether a signal was recorded and not yet taken: the key loop then acts on it before it polls.
+bool signalEventsWaiting();
+// Reads the signalfd and returns what arrived since the last call.
 SignalEvents takeSignalEvents();
-// The terminating signal that arrived since the handlers were installed, 0 if none; it stays
-// set, also once the handlers are removed, so that the process can still die of it.
+// The terminating signal read since the handlers were installed, 0 if none; it stays set, also
+// once the handlers are removed, so that the process can still die of it.
 int terminationSignal();
 
-// A signal held since the handlers were taken away whose default ends the process, 0 if none.
+// A signal that came but was not read, whose default ends the process (the break key's among
+// them), 0 if none.
 int heldEndingSignal();
-// Dies of the signal by its default action, held or not.
+// Dies of the signal by its default action, blocked or not.
 void dieOfSignal(int signo);
 
-// Stops the process the way SIGTSTP would have without our handler; returns once continued,
-// with the SIGCONT that continued it taken and every other signal still recorded.
+// Stops the process the way SIGTSTP would have without the program; returns once continued, with
+// the SIGCONT that continued it taken and every other signal still recorded.
 void suspendSelf();
 
 }  // namespace pk

@@ -2,6 +2,7 @@
 // waiting, acting on recorded signals, and writing each frame in one call.
 #include "terminal/terminal.hpp"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -46,8 +47,32 @@ bool Terminal::start() {
   // The settings just read are those in force.
   takeRawMode(inputIsTerminal_ ? &saved_ : nullptr);
   readLineFeed();
+  openWriter();
   readSize();
   return true;
+}
+
+namespace {
+
+// The writer of the terminal on `out`, opened once and kept for the life of the process: the
+// terminal a program shows on is its terminal to the end, and the exit closes it.
+int writerFor(int out) {
+  static int opened = -1;
+  static int openedFor = -1;
+  if (out != openedFor) {
+    if (opened >= 0) close(opened);
+    const std::string path = "/proc/self/fd/" + std::to_string(out);
+    opened = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    openedFor = opened >= 0 ? out : -1;
+  }
+  return opened;
+}
+
+}  // namespace
+
+void Terminal::openWriter() {
+  writer_ = outputIsTerminal_ ? writerFor(out_) : -1;
+  if (writer_ >= 0) setCrashOutput(writer_);
 }
 
 void Terminal::takeTerminal() {
@@ -101,7 +126,8 @@ void Terminal::readLineFeed() {
   // From the settings in force once input is raw (when both are the same terminal, that is what
   // output goes through), not from those asked for: a change can be refused or interrupted.
   struct termios output {};
-  if (getTermios(out_, output)) {
+  outputIsTerminal_ = getTermios(out_, output);
+  if (outputIsTerminal_) {
     renderer_.setLineFeedReturns((output.c_oflag & OPOST) != 0 && (output.c_oflag & ONLCR) != 0);
   }
 }
@@ -142,6 +168,7 @@ void Terminal::restore() {
   releaseTerminal();
   textMode_ = false;
   handlers_.reset();
+  writer_ = -1;
   started_ = false;
 }
 
@@ -283,7 +310,7 @@ bool Terminal::writableBeforeTheEnd() {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     struct pollfd ready {
-      out_, POLLOUT, 0
+      writer_ >= 0 ? writer_ : out_, POLLOUT, 0
     };
     const int result = poll(&ready, 1, static_cast<int>(std::max<long long>(left, 0)));
     if (result > 0) return (ready.revents & POLLOUT) != 0;
@@ -291,27 +318,36 @@ bool Terminal::writableBeforeTheEnd() {
   }
 }
 
+// Until the terminal has room for output or a signal waits to be read, which is then recorded.
+void Terminal::waitWritable() {
+  struct pollfd fds[2] = {{writer_ >= 0 ? writer_ : out_, POLLOUT, 0}, {signalWakeFd(), POLLIN, 0}};
+  if (poll(fds, fds[1].fd >= 0 ? 2 : 1, -1) > 0 && (fds[1].revents & POLLIN) != 0) {
+    readSignalsForAWait();
+  }
+}
+
 void Terminal::send(std::string_view bytes) {
   // Once the program is to end, a terminal that takes no output must not keep it from ending:
   // small pieces, each only when the terminal has room, and the rest given up when it has none.
   constexpr std::size_t kFinalPiece = 256;
+  const int fd = writer_ >= 0 ? writer_ : out_;
   while (!bytes.empty() && !outputDead_) {
+    // The signals are blocked: a write that waits for the terminal does not return for one, so
+    // without the non-blocking writer the wait comes first, in the poll that also reads them.
+    if (writer_ < 0 && terminationSignal() == 0) waitWritable();
     const bool ending = terminationSignal() != 0;
     if (ending && !writableBeforeTheEnd()) {
       outputDead_ = true;
       break;
     }
     const std::size_t size = ending ? std::min(bytes.size(), kFinalPiece) : bytes.size();
-    const ssize_t written = write(out_, bytes.data(), size);
+    const ssize_t written = write(fd, bytes.data(), size);
     if (written > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(written));
     } else if (written < 0 && errno == EINTR) {
       continue;
     } else if (written < 0 && errno == EAGAIN) {
-      struct pollfd ready {
-        out_, POLLOUT, 0
-      };
-      poll(&ready, 1, -1);
+      if (terminationSignal() == 0) waitWritable();
     } else {
       // Nothing more can be shown; input ends too. A terminal that is gone (EIO, EPIPE) is the end
       // of input; any other refusal (a full device, say) is a failure the user must be told of.
@@ -400,14 +436,17 @@ ConsoleIo::FetchResult Terminal::fetchKeys(void* context, std::deque<KeyPress>& 
           queue.size() > before ? ConsoleIo::Fetch::Keys : ConsoleIo::Fetch::EndOfInput;
       return result;
     }
+    // Signals read while the program waited for anything else (the terminal to take output) are
+    // acted on first: the poll would not wake for them again.
+    const bool recorded = signalEventsWaiting();
     struct pollfd fds[2] = {{self->in_, POLLIN, 0}, {signalWakeFd(), POLLIN, 0}};
-    const int timeout = !wait ? 0 : self->decoder_.pendingEscape() ? kEscapeWaitMs : -1;
-    const int ready = poll(fds, fds[1].fd >= 0 ? 2 : 1, timeout);
+    const int timeout = !wait || recorded ? 0 : self->decoder_.pendingEscape() ? kEscapeWaitMs : -1;
+    const int ready = recorded ? 0 : poll(fds, fds[1].fd >= 0 ? 2 : 1, timeout);
     if (ready < 0 && errno != EINTR) {
       self->endOfInput_ = true;
       continue;
     }
-    if (ready < 0 || (fds[1].revents & POLLIN) != 0) {
+    if (recorded || ready < 0 || (fds[1].revents & POLLIN) != 0) {
       if (self->handleSignals(result, queue)) return result;
       if (result.outcome == ConsoleIo::Fetch::Signal) return result;
       // What the poll said of the input is stale now: a suspend read every key that was waiting,

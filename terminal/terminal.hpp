@@ -72,12 +72,20 @@ class Terminal {
   void show(TextConsole& console);
   std::string smallTerminalNotice() const;
   void send(std::string_view bytes);
+  void openWriter();
+  void waitWritable();
   bool writableBeforeTheEnd();
   void readSize();
 
   int in_;
   int out_;
+  // The output terminal opened again, non-blocking (its own open file description, so the
+  // shell's stays as it was): a write the terminal does not take returns, and the program waits
+  // for room and for signals in one poll. -1 where the output is no terminal or cannot be opened
+  // again; then each write waits in that poll first.
+  int writer_ = -1;
   bool inputIsTerminal_ = false;
+  bool outputIsTerminal_ = false;
   bool started_ = false;
   bool textMode_ = false;  // the program is in its text mode, so the terminal shows full screen
   bool outputDead_ = false;

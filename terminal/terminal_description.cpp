@@ -3,6 +3,7 @@
 // released at once: only the copied values live on.
 #include "terminal/terminal_description.hpp"
 
+#include <malloc.h>
 #include <term.h>
 
 #include <cctype>
@@ -21,11 +22,13 @@ constexpr std::size_t kDescriptionReserve = 96 * 1024;
 
 // libtinfo does not check every allocation it makes and dies of a failed one, so the memory it
 // will take is asked for first, through operator new: when it is not there, the new handler ends
-// the run as any other lack of memory does. The block is freed at once, and glibc gives the top
-// of its heap back to the system then, so the room is not kept: what the request proves is that
-// the room is there, and setupterm, which needs well under a third of it, asks for it again right
-// after. The start-up is single-threaded, so nothing else takes it between.
+// the run as any other lack of memory does. The block is freed at once, for setupterm, which
+// needs well under a third of it, to take; the start-up is single-threaded, so nothing else takes
+// it between. The heap keeps it: glibc would give its top back to the system at the free, only
+// for setupterm to ask for it again, and pages never touched cost no memory.
 void reserveForDescription() {
+  constexpr int kKeptTop = 1024 * 1024;
+  mallopt(M_TRIM_THRESHOLD, kKeptTop);
   void* volatile reserve = ::operator new(kDescriptionReserve);  // volatile: not elided
   ::operator delete(reserve);
 }

@@ -15,8 +15,8 @@ namespace pk {
 [[nodiscard]] bool getTermios(int fd, struct termios& settings);
 [[nodiscard]] bool setTermios(int fd, const struct termios& settings);
 
-// The recording signal handlers and their self-pipe (terminal/signals.hpp). Undone: the default
-// actions back.
+// The blocked signals, their signalfd and the crash handlers (terminal/signals.hpp). Undone:
+// nothing left for a crash handler to restore; the signals stay blocked for the way out to read.
 class SignalHandlers {
  public:
   // `restoreBytes` and `savedTermios` are used by the crash handlers and must outlive the guard.

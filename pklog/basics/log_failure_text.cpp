@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "log/archive_name.hpp"
+#include "log/lock_wait.hpp"
 
 namespace pk::pklog {
 
@@ -40,6 +41,9 @@ std::string failureText(const std::string& path, const LogFailure& failure) {
              " cannot be said to be stored";
     case LogStep::kIsTheLog:
       return path + ": is the log itself (a link or a hard link to it), not an archive; remove it";
+    case LogStep::kLocked:
+      return path + ": locked by another program (" + record + " still locked after " +
+             std::to_string(lockWait().limitMs / 1000) + " seconds)";
     case LogStep::kRead:
     case LogStep::kWrite:
     case LogStep::kSync:

@@ -34,13 +34,10 @@ using namespace std::chrono_literals;
 // No signal handling, no terminal.
 
 TEST(KeysHandover, WithoutSignalHandlersTheTerminalIsNotTaken) {
-  // Four descriptors: the standard streams and one more (enough to load the program), so the
-  // signals' self-pipe cannot be had. Whatever else the tests' runner left open is closed first.
+  // The signals' descriptor cannot be had: its call fails as it does with every descriptor taken.
   TempDir dir;
   PtySession s(throughShell(
-      dir,
-      "for fd in $(ls /proc/$$/fd); do if [ $fd -gt 2 ] && [ -e /proc/$$/fd/$fd ]; then "
-      "eval \"exec $fd>&-\"; fi; done; ulimit -n 4"));
+      dir, "", "strace -qq -o /dev/null -e trace=signalfd4 -e inject=signalfd4:error=EMFILE"));
   EXPECT_EQ(s.waitExit(), exitedWith(1));
   EXPECT_EQ(s.stderrText(),
             "pacekeeper: cannot install the signal handlers: Too many open files\n");

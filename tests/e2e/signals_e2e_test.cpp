@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <string.h>
-#include <sys/syscall.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -91,8 +90,8 @@ StartOptions asJob(const TempDir& dir, const HeldPoint* held = nullptr) {
   return s.waitForText(std::string(kQuestions[4]) + "? " + std::string(typed));
 }
 
-// The program (the session's own, or the only child of the shell that runs it) is blocked writing
-// to the terminal, which holdOutput makes it, with every key typed so far read: a key typed now
+// The program (the session's own, or the only child of the shell that runs it) waits to write to
+// the terminal, which holdOutput makes it, with every key typed so far read: a key typed now
 // waits unread until the write is let go.
 ::testing::AssertionResult heldWriting(PtySession& s, bool childOfTheShell = false) {
   return s.waitFor(
@@ -102,9 +101,7 @@ StartOptions asJob(const TempDir& dir, const HeldPoint* held = nullptr) {
           std::ifstream children("/proc/" + pid + "/task/" + pid + "/children");
           if (!(children >> pid)) return false;
         }
-        std::ifstream call("/proc/" + pid + "/syscall");
-        long number = -1;
-        return call >> number && number == SYS_write && p.inputQueued() == 0;
+        return waitsToWrite(std::stoi(pid)) && p.inputQueued() == 0;
       },
       kDefaultTimeout, "the program held in its write with its keys read");
 }

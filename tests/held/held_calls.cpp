@@ -4,9 +4,11 @@
 // has none of this; only the copy built here obeys the two variables below.
 //
 //   PK_HELD_AT   where, and at which occurrence of it: "raw-settings:N" (the Nth time raw input
-//                settings are set), "suspend-handler:N" (the Nth time a SIGTSTP handler is
-//                installed) or "signals-held:N" (the Nth time signals are held, as the handlers
-//                are taken away on the way out). Unset: the copy runs as the program does.
+//                settings are set), "suspend-handler:N" (the Nth time SIGTSTP is blocked: at
+//                start-up, then each time the program is continued after a suspend) or
+//                "signals-held:N" (held just before the Nth look for a signal still held, which
+//                the way out makes once the terminal is handed back). Unset: the copy runs as
+//                the program does.
 //   PK_HELD_DIR  a directory holding two FIFOs: "held", to which one byte is written once held
 //                (the test keeps its read end open), and "go", from which one byte lets it go.
 //
@@ -25,11 +27,11 @@
 
 extern "C" {
 int __real_tcsetattr(int fd, int when, const struct termios* settings);
-int __real_sigaction(int signo, const struct sigaction* action, struct sigaction* old);
 int __wrap_tcsetattr(int fd, int when, const struct termios* settings);
-int __wrap_sigaction(int signo, const struct sigaction* action, struct sigaction* old);
 int __real_sigprocmask(int how, const sigset_t* set, sigset_t* old);
 int __wrap_sigprocmask(int how, const sigset_t* set, sigset_t* old);
+int __real_sigpending(sigset_t* set);
+int __wrap_sigpending(sigset_t* set);
 }
 
 namespace {
@@ -99,17 +101,16 @@ int __wrap_tcsetattr(int fd, int when, const struct termios* settings) {
   return result;
 }
 
-int __wrap_sigaction(int signo, const struct sigaction* action, struct sigaction* old) {
-  const int result = __real_sigaction(signo, action, old);
-  if (result == 0 && signo == SIGTSTP && action != nullptr && action->sa_handler != SIG_DFL &&
-      action->sa_handler != SIG_IGN) {
+int __wrap_sigprocmask(int how, const sigset_t* set, sigset_t* old) {
+  const int result = __real_sigprocmask(how, set, old);
+  if (result == 0 && how == SIG_BLOCK && set != nullptr && sigismember(set, SIGTSTP) == 1) {
     reached("suspend-handler");
   }
   return result;
 }
 
-int __wrap_sigprocmask(int how, const sigset_t* set, sigset_t* old) {
-  const int result = __real_sigprocmask(how, set, old);
-  if (result == 0 && how == SIG_BLOCK) reached("signals-held");
-  return result;
+int __wrap_sigpending(sigset_t* set) {
+  // Before the look, so that a signal sent while held is among what it finds.
+  reached("signals-held");
+  return __real_sigpending(set);
 }

@@ -1,7 +1,8 @@
 // A test-only interposer, preloaded into pklog: it stops the process (SIGSTOP) on entry to the
 // Nth record lock it waits for, write at a position or link, before the call runs, so that a test
 // can act while pklog is held at exactly that point and then let it go on with SIGCONT.
-//   PK_HOLD_AT     "lock" (fcntl F_OFD_SETLKW), "write" (pwrite) or "link" (link)
+//   PK_HOLD_AT     "lock" (a record's write lock, F_OFD_SETLK or F_OFD_SETLKW), "write" (pwrite)
+//                  or "link" (link)
 //   PK_HOLD_COUNT  which one of them, from 1; 1 when unset
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -30,7 +31,10 @@ Function next(const char* name) {
 }
 
 int forwardFcntl(const char* name, int fd, int command, void* argument) {
-  if (command == F_OFD_SETLKW) holdIfDue("lock");
+  if ((command == F_OFD_SETLKW || command == F_OFD_SETLK) &&
+      static_cast<const struct flock*>(argument)->l_type == F_WRLCK) {
+    holdIfDue("lock");
+  }
   using Fcntl = int (*)(int, int, ...);
   static const Fcntl real = next<Fcntl>(name);
   return real(fd, command, argument);

@@ -27,20 +27,6 @@ namespace {
   return ::testing::AssertionSuccess();
 }
 
-// Whether a process waits, in /proc/locks, for a lock on the file.
-bool someoneWaitsToLock(const std::string& path) {
-  struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) return false;
-  const std::string inode = ":" + std::to_string(status.st_ino) + " ";
-  std::ifstream locks("/proc/locks");
-  for (std::string line; std::getline(locks, line);) {
-    if (line.find(" -> ") != std::string::npos && line.find(inode) != std::string::npos) {
-      return true;
-    }
-  }
-  return false;
-}
-
 // pklog has opened the log and is about to lock day 74 for its read and write when the diary
 // writes the whole day. pklog then reads the diary's day under its lock and sets only the weight.
 TEST(PklogTwoWriters, AWeighInAfterTheDiarysEntryKeepsTheDiarysNumbers) {
@@ -74,8 +60,7 @@ TEST(PklogTwoWriters, TheDiaryWaitsForTheDayPklogIsWriting) {
   PtySession diary(inDirectory(dir));
   ASSERT_TRUE(diary.waitFor(fullMenu()));
   ASSERT_TRUE(answerDialogue(diary, "E", {"3/15", "7", "50", "8", "165"}));
-  const std::string log = dir.file("training.log");
-  ASSERT_TRUE(diary.waitFor([&](const PtySession&) { return someoneWaitsToLock(log); },
+  ASSERT_TRUE(diary.waitFor([](const PtySession& p) { return pausesForALock(p.pid()); },
                             kDefaultTimeout, "the diary waiting for the day's lock"));
   EXPECT_EQ(dir.readFile("training.log"), logBytes(74, {{74, {3, 30, 6, 150}}}));
 
@@ -106,8 +91,7 @@ TEST(PklogTwoWriters, TheSameDayOfTwoYearsKeepsBothWriters) {
   PtySession diary(inDirectory(dir));
   ASSERT_TRUE(diary.waitFor(fullMenu()));
   ASSERT_TRUE(answerDialogue(diary, "E", {"", "7", "50", "8", "165"}));
-  const std::string log = dir.file("training.log");
-  ASSERT_TRUE(diary.waitFor([&](const PtySession&) { return someoneWaitsToLock(log); },
+  ASSERT_TRUE(diary.waitFor([](const PtySession& p) { return pausesForALock(p.pid()); },
                             kDefaultTimeout, "the diary waiting for the day's lock"));
 
   kill(pklog.pid, SIGCONT);

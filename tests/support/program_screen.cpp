@@ -1,15 +1,53 @@
 // The program's screens as predicates, and the dialogues driven through them.
 #include "tests/support/program_screen.hpp"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <ctime>
+#include <fstream>
 
 #include "calendar/day_number.hpp"
 #include "tests/support/other_user.hpp"
 
 namespace pk::test {
+
+namespace {
+
+// The system call a process is blocked in, with its first two arguments; false when it is in none.
+bool blockedIn(int pid, long& number, unsigned long& first, unsigned long& second) {
+  std::ifstream call("/proc/" + std::to_string(pid) + "/syscall");
+  return static_cast<bool>(call >> number >> std::hex >> first >> second) && number >= 0;
+}
+
+}  // namespace
+
+bool waitsToWrite(int pid) {
+  long number = -1;
+  unsigned long fds = 0;
+  unsigned long count = 0;
+  if (!blockedIn(pid, number, fds, count)) return false;
+  if (number == SYS_write) return true;
+  if (number != SYS_poll || count == 0) return false;
+  // The first descriptor polled, read from the process's memory: the terminal, asked for room.
+  const int memory = ::open(("/proc/" + std::to_string(pid) + "/mem").c_str(), O_RDONLY);
+  struct pollfd first {};
+  const bool read =
+      memory >= 0 && ::pread(memory, &first, sizeof first, static_cast<off_t>(fds)) == sizeof first;
+  if (memory >= 0) ::close(memory);
+  return read && (first.events & POLLOUT) != 0;
+}
+
+bool pausesForALock(int pid) {
+  long number = -1;
+  unsigned long fds = 0;
+  unsigned long count = 0;
+  return blockedIn(pid, number, fds, count) && number == SYS_poll && count <= 1;
+}
 
 std::string padded(std::string text) {
   text.resize(80, ' ');

@@ -33,6 +33,12 @@ inline constexpr std::string_view kQuestions[] = {
     "What is the date for the data (def=today)", "How many miles", "How long did it take",
     "How did it feel (scale of 1-10)", "What did you weigh"};
 
+// What a process of the program waits in, read from /proc: for the terminal to take its output
+// (a write, or a poll for room in it), or in a pause of its wait for another program's lock (a
+// poll on the signals' descriptor alone, or on none).
+bool waitsToWrite(int pid);
+bool pausesForALock(int pid);
+
 // A row's text as the screen holds it: 80 columns, blanks after the text.
 std::string padded(std::string text);
 std::string trimmed(std::string text);
