@@ -1,6 +1,7 @@
 // The log written where the user means it, or not at all, through the real program: links planted
 // in a shared directory, a log replaced while a dialogue waits, directories that may be written
 // but not read, files that take no sync, and files that are no log.
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include "tests/support/other_user.hpp"
 #include "tests/support/program_screen.hpp"
 #include "tests/support/pty_session.hpp"
+#include "tests/support/record_lock.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace pk::test {
@@ -197,6 +199,61 @@ TEST(LogSafetyOddFiles, APipeIsRefusedBeforeTheFirstQuestion) {
     s.typeLine(letter);
     expectEndedWith(s, "Error 75  at pgm-ctr: 306 ");
   }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Another program's lock on the day's record: the entry waits for it, and the break key or a
+// terminating signal ends the wait as it ends the program anywhere else.
+
+TEST(LogSafetyLocks, TheBreakKeyOrASignalEndsAWaitForAnotherProgramsLock) {
+  struct Case {
+    const char* name;
+    int signal;  // 0: the break key, typed
+    ExitStatus ends;
+  };
+  const Case cases[] = {
+      {"the break key", 0, exitedWith(1)},
+      {"SIGTERM", SIGTERM, killedBy(SIGTERM)},
+      {"SIGHUP", SIGHUP, killedBy(SIGHUP)},
+  };
+  const std::string log(kRecordBytes * 8, '\0');
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.writeFile(kLogName, log);
+    RecordLock other(dir.file(kLogName), 5);
+    ASSERT_TRUE(other.held());
+    PtySession s(inDirectory(dir));
+    ASSERT_TRUE(s.waitFor(fullMenu(), kDefaultTimeout, "menu"));
+    ASSERT_TRUE(answerDialogue(s, "E", {"1/5", "7", "8", "9", "10"}));
+    ASSERT_TRUE(s.waitFor([](const PtySession& p) { return pausesForALock(p.pid()); },
+                          kDefaultTimeout, "the entry waiting for the record's lock"));
+    if (c.signal == 0) {
+      s.type(kCtrlC);
+    } else {
+      s.kill(c.signal);
+    }
+    EXPECT_EQ(s.waitExit(), c.ends);
+    EXPECT_EQ(s.stderrText(), "Error 70  at pgm-ctr: 319 \n");
+    EXPECT_TRUE(handedBack(s));
+    EXPECT_EQ(dir.readFile(kLogName), log) << "the entry is not written";
+  }
+}
+
+TEST(LogSafetyLocks, ALockLetGoWhileTheEntryWaitsIsTakenAndTheEntryWritten) {
+  TempDir dir;
+  dir.writeFile(kLogName, std::string(kRecordBytes * 8, '\0'));
+  RecordLock other(dir.file(kLogName), 5);
+  ASSERT_TRUE(other.held());
+  PtySession s(inDirectory(dir));
+  ASSERT_TRUE(s.waitFor(fullMenu(), kDefaultTimeout, "menu"));
+  ASSERT_TRUE(answerDialogue(s, "E", kAnswers));
+  ASSERT_TRUE(s.waitFor([](const PtySession& p) { return pausesForALock(p.pid()); },
+                        kDefaultTimeout, "the entry waiting for the record's lock"));
+  other.release();
+  ASSERT_TRUE(s.waitFor(menuPrompt(22), kDefaultTimeout, "the menu after the entry"));
+  quitCleanly(s);
+  EXPECT_EQ(dir.readFile(kLogName), withEntry(std::string(kRecordBytes * 8, '\0')));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "tests/pklog/pklog_run.hpp"
 #include "tests/support/program_screen.hpp"
+#include "tests/support/record_lock.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace pk::test {
@@ -72,6 +73,47 @@ TEST(PklogTwoWriters, TheDiaryWaitsForTheDayPklogIsWriting) {
   ASSERT_TRUE(diary.waitFor(menuPrompt(22), kDefaultTimeout, "the menu after the entry"));
   quitCleanly(diary);
   EXPECT_EQ(dir.readFile("training.log"), withStampedDays("", {{74, {7, 50, 8, 165}}}));
+}
+
+// Another program keeps day 74 locked: pklog waits for it a few seconds, and writes once it is let
+// go within them; kept past them, it stops with one line and writes nothing.
+TEST(PklogTwoWriters, ADayAnotherProgramKeepsLockedIsWaitedForAFewSecondsAtMost) {
+  const std::string before = logBytes(74, {{74, {3, 30, 6, 150}}});
+  const std::vector<std::string> weighIn = {"add", "3/15", "--weight", "155"};
+  {
+    SCOPED_TRACE("let go during the wait");
+    TempDir dir;
+    dir.writeFile("training.log", before);
+    RecordLock other(dir.file("training.log"), 74);
+    ASSERT_TRUE(other.held());
+    const Started pklog =
+        startProgram(PKLOG_BINARY, weighIn, RunOptions{dir.path(), std::nullopt, {}, std::nullopt});
+    bool waiting = false;
+    for (int tick = 0; tick < 2000 && !waiting; ++tick) {
+      waiting = pausesForALock(pklog.pid);
+      if (!waiting) ::usleep(1000);
+    }
+    EXPECT_TRUE(waiting) << "pklog never waited for the lock";
+    other.release();
+    const RunResult result = finishProgram(pklog, std::nullopt);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find("miles 3, time 30, feel 6, weight 155"), std::string::npos)
+        << result.out;
+  }
+  {
+    SCOPED_TRACE("kept");
+    TempDir dir;
+    dir.writeFile("training.log", before);
+    RecordLock other(dir.file("training.log"), 74);
+    ASSERT_TRUE(other.held());
+    const RunResult result = runPklog(dir.path(), weighIn);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err,
+              "pklog: training.log: locked by another program (record 74 still locked after 5 "
+              "seconds)\n");
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(dir.readFile("training.log"), before);
+  }
 }
 
 // The same day of two years at once: pklog changes last year's values of today's record, holding
