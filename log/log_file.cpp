@@ -129,22 +129,21 @@ const RecordBytes& LogFile::readRecord(DayNumber day) {
 }
 
 std::vector<RecordBytes> LogFile::readRecords(DayNumber first, std::size_t count) {
+  static_assert(sizeof(RecordBytes) == kRecordSize, "records lie end to end in a vector");
   const SystemCalls& sys = systemCalls();
-  std::vector<std::uint8_t> bytes(count * kRecordSize, 0);
+  std::vector<RecordBytes> records(count);
+  auto* bytes = reinterpret_cast<std::uint8_t*>(records.data());
+  const std::size_t size = count * kRecordSize;
   const off_t position = recordPosition(first);
   std::size_t got = 0;
-  while (got < bytes.size()) {
+  while (got < size) {
     const ssize_t n = retryInterrupted([&] {
-      return sys.pread(fd_, bytes.data() + got, bytes.size() - got,
-                       position + static_cast<off_t>(got));
+      return sys.pread(fd_, bytes + got, size - got, position + static_cast<off_t>(got));
     });
     if (n < 0) throwLogFailure(LogStep::kRead, errno, first);
     if (n == 0) break;  // the end of the file: zeros from here
     got += static_cast<std::size_t>(n);
   }
-  std::vector<RecordBytes> records(count);
-  for (std::size_t i = 0; i < count; ++i)
-    std::memcpy(records[i].data(), bytes.data() + i * kRecordSize, kRecordSize);
   return records;
 }
 

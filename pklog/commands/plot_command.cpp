@@ -7,9 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "pklog/basics/pklog_error.hpp"
 #include "pklog/days/new_file.hpp"
@@ -26,6 +28,29 @@ using std::chrono::sys_days;
 
 // A chart of more periods than this is no longer a picture of them.
 constexpr long kMostPeriods = 4000;
+
+int yearOf(sys_days day) {
+  return static_cast<int>(std::chrono::year_month_day{day}.year());
+}
+
+// The years a chart can reach: those of its dates, and of the pinned year whose written days
+// stand for a date not given; every year from a date given alone on to the last written day, or
+// back to the first. None: every year.
+std::optional<std::pair<int, int>> yearsShown(std::optional<sys_days> from,
+                                              std::optional<sys_days> to,
+                                              std::optional<int> pinned) {
+  if (!from && !to && !pinned) return std::nullopt;
+  int first = pinned.value_or(std::numeric_limits<int>::max());
+  int last = pinned.value_or(std::numeric_limits<int>::min());
+  for (const std::optional<sys_days>& date : {from, to}) {
+    if (!date) continue;
+    first = std::min(first, yearOf(*date));
+    last = std::max(last, yearOf(*date));
+  }
+  if (!from && !pinned) first = std::numeric_limits<int>::min();
+  if (!to && !pinned) last = std::numeric_limits<int>::max();
+  return std::pair(first, last);
+}
 
 bool terminalIsUtf8() {
   if (std::setlocale(LC_CTYPE, "") == nullptr) return false;
@@ -66,7 +91,8 @@ void writeOutput(const CommandContext& context, const std::string& path,
 int runPlot(const CommandContext& context, const PlotRequest& request) {
   std::optional<sys_days> from = request.from;
   std::optional<sys_days> to = request.to;
-  const DatedDays log = DatedDays::read(context.logPath, context.rule);
+  const DatedDays log =
+      DatedDays::read(context.logPath, context.rule, yearsShown(from, to, context.rule.pinnedYear));
   // By default the written days, of the pinned year when there is one.
   const std::optional<sys_days> first = log.firstWritten(context.rule.pinnedYear);
   const std::optional<sys_days> last = log.lastWritten(context.rule.pinnedYear);
@@ -97,7 +123,8 @@ int runPlot(const CommandContext& context, const PlotRequest& request) {
 int runReport(const CommandContext& context, const ReportRequest& request) {
   using namespace std::chrono;
   const int year = context.rule.pinnedYear ? *context.rule.pinnedYear : context.rule.thisYear;
-  const DatedDays log = DatedDays::read(context.logPath, context.rule);
+  const DatedDays log =
+      DatedDays::read(context.logPath, context.rule, std::pair(std::max(year - 1, 1), year));
   auto wholeYear = [&](int y) {
     return log.range(std::chrono::year{y} / January / 1, std::chrono::year{y} / December / 31);
   };

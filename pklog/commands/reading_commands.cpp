@@ -56,7 +56,9 @@ int runSummary(const CommandContext& context, SummaryPeriod period, const DayFil
   LogFile log = openedLog(context.logPath);
   DayFilter written = filter;
   written.all = false;
-  const std::vector<LogDay> days = daysOf(context, log, written, allYears);
+  // By year, every year kept is a row: the log alone would show only the years it still holds.
+  const bool everyYear = allYears || (period == SummaryPeriod::kYear && !context.rule.pinnedYear);
+  const std::vector<LogDay> days = daysOf(context, log, written, everyYear);
   context.out << periodTable(periodTotals(days, period), overallTotals(days));
   return 0;
 }

@@ -43,9 +43,8 @@ LogSnapshot readLog(LogFile& log, bool beyondLastRecord) {
   }
   const off_t readable = std::min(snapshot.size, kLargest);
   const auto count = static_cast<DayNumber>((readable + kRecordSize - 1) / kRecordSize);
-  snapshot.records.reserve(static_cast<std::size_t>(count));
-  for (int day = 1; day <= count; ++day)
-    snapshot.records.push_back(log.readRecord(static_cast<DayNumber>(day)));
+  // In one transfer: 4 MiB at the most, where a record a call would make thousands.
+  if (count > 0) snapshot.records = log.readRecords(1, static_cast<std::size_t>(count));
   return snapshot;
 }
 

@@ -16,14 +16,18 @@ sys_days toSysDays(const CalendarDate& date) {
          day{static_cast<unsigned>(date.day)};
 }
 
-DatedDays DatedDays::read(const std::string& logPath, const YearRule& rule) {
+DatedDays DatedDays::read(const std::string& logPath, const YearRule& rule,
+                          std::optional<std::pair<int, int>> years) {
   LogFile log = openedLog(logPath);
   // Every year, each log record once: a pinned year dates the unstamped ones without taking the
   // stamped ones of other years away.
   const YearChoice choice{rule.pinnedYear, true};
   const LogToday today{rule.thisYear, rule.today};
+  std::set<int> archives;
+  for (const int year : archiveYears(logPath))
+    if (!years || (year >= years->first && year <= years->second)) archives.insert(year);
   std::map<sys_days, DayRecord> written;
-  for (const LogDay& day : keptDays(readKeptLog(log, choice), today, choice, DayFilter{})) {
+  for (const LogDay& day : keptDays(readKeptLog(log, archives), today, choice, DayFilter{})) {
     if (day.date) written.emplace(toSysDays(*day.date), day.record);
   }
   return DatedDays(std::move(written));

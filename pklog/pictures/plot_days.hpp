@@ -24,7 +24,10 @@ class DatedDays {
   // Every written day of the log (read only, never created) and of its archives, each in the year
   // its values belong to; the log's records without a year stamp in the rule's pinned year, or
   // by the entry rule when none is pinned.
-  static DatedDays read(const std::string& logPath, const YearRule& rule);
+  // Only the archives of `years` (first and last, inclusive) are read, where a picture asks for
+  // fewer years than are kept.
+  static DatedDays read(const std::string& logPath, const YearRule& rule,
+                        std::optional<std::pair<int, int>> years = std::nullopt);
 
   // The first and last written day, of all years or of one.
   std::optional<std::chrono::sys_days> firstWritten(std::optional<int> year = std::nullopt) const;

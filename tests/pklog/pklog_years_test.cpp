@@ -144,6 +144,8 @@ TEST_F(PklogYears, AWholeYearThenAWholeNewYearKeepEveryDay) {
   EXPECT_NE(byYear.out.find("\n2022     365"), std::string::npos) << byYear.out;
   EXPECT_NE(byYear.out.find("\n2023     365"), std::string::npos) << byYear.out;
   EXPECT_NE(byYear.out.find("\ntotal    730"), std::string::npos) << byYear.out;
+  // By year, every year kept is a row without being asked for.
+  EXPECT_EQ(runPklog(dir_.path(), {"summary", "--by", "year"}).out, byYear.out);
   const RunResult checked = runPklog(dir_.path(), {"check"});
   EXPECT_EQ(checked.status, 0) << checked.out;
 }
