@@ -20,10 +20,10 @@ constexpr int kTitleRow = 25;
 constexpr int kTitleColumn = 36;
 constexpr int kLabelCount = 10;
 
-constexpr int kVerticalTee = 195;  // ├
-constexpr int kCorner = 192;       // └
-constexpr int kHorizontal = 196;   // ─
-constexpr int kDownTee = 194;      // ┬
+constexpr std::uint8_t kVerticalTee = 195;  // ├
+constexpr std::uint8_t kCorner = 192;       // └
+constexpr std::uint8_t kHorizontal = 196;   // ─
+constexpr std::uint8_t kDownTee = 194;      // ┬
 
 void writeAt(int row, int column, std::string_view text) {
   TextConsole& console = theConsole();
@@ -31,8 +31,9 @@ void writeAt(int row, int column, std::string_view text) {
   console.printText(text);
 }
 
-void writeCode(int code) {
-  theConsole().printText(TextConsole::characterText(code));
+// A one-character text of a constant code, which needs no text made for it.
+void writeCode(std::uint8_t code) {
+  theConsole().printCode(code);
 }
 
 // Three characters, right-aligned, asterisks where the digits leave room: "**7", "*81", "109".
@@ -50,11 +51,13 @@ void drawChartFrame(DayNumber end) {
   console.clearScreen();
 
   for (int row = 1; row < kAxisRow; ++row) {
-    writeAt(row, kAxisColumn, TextConsole::characterText(kVerticalTee));
+    console.placeCursor(row, kAxisColumn);
+    writeCode(kVerticalTee);
   }
 
   // The corner, then one ─┬─ per window position; the ┬ lands under each window column.
-  writeAt(kAxisRow, kAxisColumn, TextConsole::characterText(kCorner));
+  console.placeCursor(kAxisRow, kAxisColumn);
+  writeCode(kCorner);
   for (int position = 0; position < kWindowLength; ++position) {
     writeCode(kHorizontal);
     writeCode(kDownTee);

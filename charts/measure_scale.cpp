@@ -18,9 +18,9 @@ constexpr std::array<int, kTickCount> kTickRows = {1, 6, 11, 16, 21};
 constexpr int kTopRow = 1;
 constexpr int kBottomBarRow = 22;  // bars stand on the horizontal axis of row 23
 
-constexpr int kUpArrow = 24;     // ↑
-constexpr int kDownArrow = 25;   // ↓
-constexpr int kFullBlock = 219;  // █
+constexpr std::uint8_t kUpArrow = 24;     // ↑
+constexpr std::uint8_t kDownArrow = 25;   // ↓
+constexpr std::uint8_t kFullBlock = 219;  // █
 
 // The quotients of the whole-number rules are small integers over 2 or 6: an exact half is
 // represented exactly, and any other quotient lies at least a sixth away from a half, so the
@@ -83,18 +83,25 @@ void drawMeasureScale(Measure measure) {
 void drawMeasureBars(Measure measure, DayNumber end) {
   const MeasureScale& scale = measureScale(measure);
   const HistoryTable& table = measureHistory.*scale.table;
+  TextConsole& console = theConsole();
+  // Each cell its own one-character text, as the chart is specified; the codes are constants in
+  // range, so no text is made for them.
+  auto drawAt = [&console](int row, int column, std::uint8_t code) {
+    console.placeCursor(row, column);
+    console.printCode(code);
+  };
   for (int position = 0; position < kWindowLength; ++position) {
     const int column = windowColumn(position);
     const std::int16_t value = historyValue(table, windowEffectiveDay(end, position));
     if (value < scale.lowerLimit) {
-      writeAt(kBottomBarRow, column, TextConsole::characterText(kDownArrow));
+      drawAt(kBottomBarRow, column, kDownArrow);
     } else if (value > scale.upperLimit) {
-      writeAt(kTopRow, column, TextConsole::characterText(kUpArrow));
+      drawAt(kTopRow, column, kUpArrow);
     } else {
       const int height = scale.height(value);
       assert(height >= 0 && height <= kMaxBarHeight);
       for (int i = 1; i <= height; ++i) {
-        writeAt(kBottomBarRow + 1 - i, column, TextConsole::characterText(kFullBlock));
+        drawAt(kBottomBarRow + 1 - i, column, kFullBlock);
       }
     }
   }

@@ -133,23 +133,31 @@ void TextConsole::putGlyph(std::uint8_t code) {
   }
 }
 
-void TextConsole::writeText(std::string_view text) {
-  for (char byte : text) {
-    const auto code = static_cast<std::uint8_t>(byte);
-    if (code == kLineFeed || code == kCarriageReturn) {
-      endLine();
-    } else if (code == kCursorLeft) {
-      cursorLeft();
-    } else if (!isIgnoredControl(code)) {
-      putGlyph(code);
-    }
+inline void TextConsole::writeCode(std::uint8_t code) {
+  if (code == kLineFeed || code == kCarriageReturn) {
+    endLine();
+  } else if (code == kCursorLeft) {
+    cursorLeft();
+  } else if (!isIgnoredControl(code)) {
+    putGlyph(code);
   }
+}
+
+void TextConsole::writeText(std::string_view text) {
+  for (char byte : text)
+    writeCode(static_cast<std::uint8_t>(byte));
 }
 
 void TextConsole::printText(std::string_view text) {
   if (stopRequest.load()) actOnStopRequest();
   if (!text.empty() && static_cast<std::size_t>(column_ - 1) + text.size() > kColumns) endLine();
   writeText(text);
+}
+
+void TextConsole::printCode(std::uint8_t code) {
+  if (stopRequest.load()) actOnStopRequest();
+  // One character fits on any column.
+  writeCode(code);
 }
 
 void TextConsole::tabTo(int column) {

@@ -62,6 +62,9 @@ class TextConsole {
   void placeCursor(std::optional<int> row, std::optional<int> column);
   void writeText(std::string_view text);
   void printText(std::string_view text);
+  // printText of the one-character text of `code`, without making the text: what the charts
+  // draw cell by cell.
+  void printCode(std::uint8_t code);
   void endLine();
   void tabTo(int column);
   void setCursorVisible(bool visible);
@@ -103,6 +106,7 @@ class TextConsole {
  private:
   static int index(int row, int column) { return (row - 1) * kColumns + (column - 1); }
   void putGlyph(std::uint8_t code);
+  void writeCode(std::uint8_t code);
   void cursorLeft();
   void scrollUp();
   Cell blank() const;

@@ -24,7 +24,7 @@ bool isBlankGlyph(std::uint8_t code) {
 
 // Two cells look the same when they show the same glyph in the same colours; a blank shows only
 // its background. Equal bytes, by far the commonest case, are checked first.
-bool sameBytes(const Cell& a, const Cell& b) {
+[[gnu::always_inline]] inline bool sameBytes(const Cell& a, const Cell& b) {
   return std::memcmp(&a, &b, sizeof(Cell)) == 0;
 }
 
@@ -38,7 +38,7 @@ bool twoLookSame(const Cell* a, const Cell* b) {
 // A blank differing from another only in its foreground or blink (the commonest other case, as
 // colours change between clears) looks the same.
 
-bool looksSame(const Cell& a, const Cell& b) {
+[[gnu::always_inline]] inline bool looksSame(const Cell& a, const Cell& b) {
   const auto x = std::bit_cast<std::uint32_t>(a);
   const auto y = std::bit_cast<std::uint32_t>(b);
   if (x == y) return true;
@@ -61,21 +61,28 @@ int csiCost(int n) {
   return 3 + (n == 1 ? 0 : digits(n));
 }
 
-void appendNumber(std::string& out, int value) {
-  char text[4];
-  int length = 0;
-  do {
-    text[length++] = static_cast<char>('0' + value % 10);
+// The digits of a number up to 999 into `text`, which has room for three; their count.
+int putNumber(char* text, int value) {
+  const int length = digits(value);
+  for (int i = length - 1; i >= 0; --i) {
+    text[i] = static_cast<char>('0' + value % 10);
     value /= 10;
-  } while (value > 0);
-  while (length > 0)
-    out += text[--length];
+  }
+  return length;
 }
 
+void appendNumber(std::string& out, int value) {
+  char text[3];
+  out.append(text, static_cast<std::size_t>(putNumber(text, value)));
+}
+
+// Made whole first, then appended at once: moves are among a frame's commonest sequences.
 void appendCsi(std::string& out, int n, char final) {
-  out += "\x1b[";
-  if (n != 1) appendNumber(out, n);
-  out += final;
+  char text[6] = {'\x1b', '['};
+  int length = 2;
+  if (n != 1) length += putNumber(text + length, n);
+  text[length++] = final;
+  out.append(text, static_cast<std::size_t>(length));
 }
 
 // SGR parameters, joined by semicolons.
@@ -365,7 +372,8 @@ void TerminalView::leaveLineDrawing(std::string& out) {
   head_.lineDrawing = false;
 }
 
-void TerminalView::put(int c, const Cell& cell, std::string& out) {
+// Asked for every cell a frame writes: inlined.
+[[gnu::always_inline]] inline void TerminalView::put(int c, const Cell& cell, std::string& out) {
   if (!utf8_) shiftFor(cell, out);
   if (!penFits(cell)) penFor(cell, out);
   // Most glyphs are one byte: pushed, not appended.
@@ -502,7 +510,22 @@ void TerminalView::paint(const Screen& target, std::string& out) {
       const Cell& cell = want[c - 1];
       if (looksSame(cell, erased)) continue;
       erasedRows_ &= ~rowBit(r);
-      if (head_.row != r || head_.column != c) moveOver(target, r, c, out);
+      if (head_.row == r && head_.column != 0 && head_.column < c) {
+        // Forward over erased cells, as moveOver would: a short stretch is sent again as blanks
+        // where the pen and the set show them as erased (no move is shorter than 4 bytes for
+        // up to 9 columns, and only CUF of 1 is 3), otherwise the move.
+        const int gap = c - head_.column;
+        const bool blanksFit = head_.penKnown && head_.background == erased.background &&
+                               !head_.reverse && (utf8_ || !head_.lineDrawing);
+        if (gap <= 4 && blanksFit) {
+          out.append(static_cast<std::size_t>(gap), ' ');
+          head_.column = c;
+        } else {
+          moveRight(target, r, c, out);
+        }
+      } else if (head_.row != r || head_.column != c) {
+        moveOver(target, r, c, out);
+      }
       // Blanks in another background to the row's end: erased in one go where that is shorter.
       if (backgroundErase_ && isBlankGlyph(cell.character) && kColumns - c >= 3 &&
           blankTailStart(want, c) == c) {
