@@ -53,4 +53,28 @@ std::optional<int> archiveYearOf(std::string_view logPath, std::string_view file
   return year;
 }
 
+bool isBackupName(std::string_view logPath, std::string_view fileName) {
+  const NameParts parts = partsOf(logPath);
+  if (!fileName.starts_with(parts.stem) || !fileName.ends_with(".log")) return false;
+  std::string_view after = fileName.substr(parts.stem.size());
+  after.remove_suffix(4);
+  // "-" and `count` digits taken off the front of `rest`; any number of them for 0.
+  auto digits = [](std::string_view& rest, std::size_t count) {
+    std::size_t n = 1;
+    while (n < rest.size() && rest[n] >= '0' && rest[n] <= '9' && (count == 0 || n <= count))
+      ++n;
+    if (rest.empty() || rest[0] != '-' || n == 1 || (count != 0 && n != count + 1)) return false;
+    rest.remove_prefix(n);
+    return true;
+  };
+  for (const bool archive : {false, true}) {
+    std::string_view rest = after;
+    if (archive && !digits(rest, kYearDigits)) continue;
+    if (!digits(rest, 8) || !digits(rest, 6)) continue;
+    // A second backup of the same second: "-2" and on.
+    if (rest.empty() || (digits(rest, 0) && rest.empty())) return true;
+  }
+  return false;
+}
+
 }  // namespace pk

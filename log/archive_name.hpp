@@ -15,4 +15,9 @@ std::string archivePath(std::string_view logPath, int year);
 // none for any other name, such as a backup's training-YYYYMMDD-HHMMSS.log.
 std::optional<int> archiveYearOf(std::string_view logPath, std::string_view fileName);
 
+// Whether `fileName` (a name, without directory) is a backup's of the log at `logPath` or of one of
+// its archives: the log's stem, for an archive "-YYYY", then "-YYYYMMDD-HHMMSS", perhaps "-N",
+// and ".log".
+bool isBackupName(std::string_view logPath, std::string_view fileName);
+
 }  // namespace pk

@@ -17,6 +17,7 @@ enum class LogStep {
   kReplaced,     // the name was pointed at another file after each write
   kIsTheLog,     // an archive that is the log itself (a link or a hard link to it), refused
   kLocked,       // another program kept the record locked until the wait was given up
+  kKeptFile,     // an output that would replace a log, one of its archives or a backup, refused
 };
 
 struct LogFailure {

@@ -12,9 +12,9 @@
 #include <cerrno>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
+#include "log/descriptor.hpp"
 #include "log/log_failure.hpp"
 #include "log/system_calls.hpp"
 
@@ -27,36 +27,10 @@ namespace {
 constexpr int kMaxLinks = 40;
 constexpr std::size_t kLinkTargetSize = 4096;
 
-// A descriptor closed when it goes out of scope, also on the way out of a raised error. close is
-// not repeated after EINTR (see retryInterrupted), and its result is of no use here.
-class Descriptor {
- public:
-  Descriptor() = default;
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() { reset(); }
-  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Descriptor& operator=(Descriptor&& other) noexcept {
-    if (this != &other) {
-      reset();
-      fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-  }
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-  void reset() {
-    if (fd_ >= 0) systemCalls().close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_ = -1;
-};
-
 // A directory on the walk: the current directory until the walk leaves it.
 struct Directory {
   Descriptor own;
-  int fd() const { return own.get() >= 0 ? own.get() : AT_FDCWD; }
+  int fd() const { return own.at(); }
 };
 
 int openAt(int directory, const char* path, int flags, mode_t mode = 0) {
@@ -90,15 +64,43 @@ class LogFileOpener {
 
   // The file `path` points to from `directory`, open for reading and writing.
   int open(Directory directory, std::string_view path) {
-    std::vector<std::string> parts = componentsOf(path);
-    if (!path.empty() && path.front() == '/') directory = rootDirectory();
-    for (std::size_t i = 0; i + 1 < parts.size(); ++i)
-      directory = enter(std::move(directory), parts[i]);
-    return openLast(std::move(directory), parts.back());
+    std::string last;
+    directory = walkToLast(std::move(directory), path, last);
+    return openLast(std::move(directory), last);
+  }
+
+  // Where `path` leads from `directory`: the directory of its last name, and that name, a link
+  // there followed too.
+  PlacedName place(Directory directory, std::string_view path) {
+    std::string last;
+    directory = walkToLast(std::move(directory), path, last);
+    for (int attempt = 0; attempt <= kMaxLinks; ++attempt) {
+      Descriptor link(openAt(directory.fd(), last.c_str(), O_PATH | O_NOFOLLOW));
+      if (link.get() < 0 && errno == ENOENT) return PlacedName{std::move(directory.own), last};
+      if (link.get() < 0) fail(errno);
+      struct stat status {};
+      if (!statusOf(link.get(), status)) fail(errno);
+      if (!S_ISLNK(status.st_mode)) return PlacedName{std::move(directory.own), last};
+      const std::string target = followedLink(directory.fd(), link.get(), status);
+      link.reset();
+      directory = walkToLast(std::move(directory), target, last);
+    }
+    fail(ELOOP);
   }
 
  private:
   [[noreturn]] static void fail(int errnoValue) { throwLogFailure(LogStep::kOpen, errnoValue); }
+
+  // The directory that holds the last name of `path`, every name before it entered; `last` that
+  // name.
+  Directory walkToLast(Directory directory, std::string_view path, std::string& last) {
+    std::vector<std::string> parts = componentsOf(path);
+    if (!path.empty() && path.front() == '/') directory = rootDirectory();
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i)
+      directory = enter(std::move(directory), parts[i]);
+    last = parts.back();
+    return directory;
+  }
 
   Directory rootDirectory() const {
     const int fd = openAt(AT_FDCWD, "/", O_PATH | O_DIRECTORY);
@@ -146,7 +148,9 @@ class LogFileOpener {
   int openLast(Directory directory, const std::string& name) {
     // O_NONBLOCK for reading: a FIFO must not hang the open (it is refused below); opened for
     // writing too, a FIFO opens at once.
-    const int access = access_ == LogAccess::kRead ? O_RDONLY | O_NONBLOCK : O_RDWR;
+    const int access = access_ == LogAccess::kRead    ? O_RDONLY | O_NONBLOCK
+                       : access_ == LogAccess::kInput ? O_RDONLY | O_NOCTTY
+                                                      : O_RDWR;
     for (int attempt = 0; attempt <= kMaxLinks; ++attempt) {
       // Never through a link: one is opened on its own below, and checked first.
       const int fd = openAt(directory.fd(), name.c_str(), access | O_NOFOLLOW);
@@ -188,6 +192,7 @@ class LogFileOpener {
     if (!statusOf(file.get(), status)) fail(errno);
     // Only opened for reading does a directory get this far.
     if (S_ISDIR(status.st_mode)) fail(EISDIR);
+    if (access_ == LogAccess::kInput) return file.release();
     if (!S_ISREG(status.st_mode) && !S_ISCHR(status.st_mode) && !S_ISBLK(status.st_mode)) {
       throwLogFailure(LogStep::kNotAFile, 0);
     }
@@ -213,6 +218,10 @@ class LogFileOpener {
 
 int openLogFile(const char* name, LogAccess access) {
   return LogFileOpener(access).open(Directory{}, name);
+}
+
+PlacedName placeName(const char* path) {
+  return LogFileOpener(LogAccess::kWrite).place(Directory{}, path);
 }
 
 void syncDirectoryAt(int from, const char* directory) {

@@ -2,6 +2,7 @@
 #include "log/system_calls.hpp"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,8 +20,9 @@ int lockRange(int fd, int command, struct flock* range) {
   return ::fcntl(fd, command, range);
 }
 
-constexpr SystemCalls kRealCalls{openFileAt,  ::fstatat, ::readlinkat, ::pread,  ::pwrite,
-                                 ::fdatasync, ::fsync,   ::close,      lockRange};
+constexpr SystemCalls kRealCalls{
+    openFileAt, ::fstatat, ::readlinkat, ::pread,    ::pwrite, ::fdatasync, ::fsync,  ::close,
+    lockRange,  ::read,    ::write,      ::renameat, ::linkat, ::unlinkat,  ::fchmod, ::fchown};
 
 // Constant-initialised, so that it is right before any other initialisation runs.
 constinit SystemCalls calls = kRealCalls;

@@ -22,6 +22,15 @@ struct SystemCalls {
   int (*close)(int fd);
   // fcntl's record locks: F_OFD_SETLKW and F_OFD_SETLK.
   int (*lock)(int fd, int command, struct flock* range);
+  // The files made beside the log and the ones read for it: a pipe's reads and writes, a new
+  // file's name and mode.
+  ssize_t (*read)(int fd, void* buffer, size_t size);
+  ssize_t (*write)(int fd, const void* buffer, size_t size);
+  int (*renameat)(int fromDirectory, const char* from, int toDirectory, const char* to);
+  int (*linkat)(int fromDirectory, const char* from, int toDirectory, const char* to, int flags);
+  int (*unlinkat)(int directory, const char* path, int flags);
+  int (*fchmod)(int fd, mode_t mode);
+  int (*fchown)(int fd, uid_t owner, gid_t group);
 };
 
 // The operating system's calls.

@@ -37,6 +37,7 @@ constinit std::optional<LogFile> openLog;
     case LogStep::kShortWrite:
       raiseRunTimeError(kDiskFull, site::kLogArchive);
     case LogStep::kReplaced:
+    case LogStep::kKeptFile:  // only the files pklog writes
       raiseRunTimeError(kOtherFailure, site::kLogArchive);
     case LogStep::kIsTheLog:
       raiseRunTimeError(kRefused, site::kLogArchiveIsLog);
@@ -72,6 +73,7 @@ constinit std::optional<LogFile> openLog;
       raiseRunTimeError(kLocked, site::kLogWriteLocked);
     case LogStep::kReplaced:
     case LogStep::kIsTheLog:  // only an archive is refused for it
+    case LogStep::kKeptFile:  // only the files pklog writes
       break;
   }
   raiseRunTimeError(kOtherFailure, site::kLogWriteReplaced);

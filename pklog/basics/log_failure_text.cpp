@@ -44,6 +44,8 @@ std::string failureText(const std::string& path, const LogFailure& failure) {
     case LogStep::kLocked:
       return path + ": locked by another program (" + record + " still locked after " +
              std::to_string(lockWait().limitMs / 1000) + " seconds)";
+    case LogStep::kKeptFile:
+      return path + ": is a training log, an archive or a backup of one; write to another file";
     case LogStep::kRead:
     case LogStep::kWrite:
     case LogStep::kSync:

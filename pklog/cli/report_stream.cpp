@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "log/system_calls.hpp"
+
 namespace pk::pklog {
 
 ReportBuffer::ReportBuffer(int fd, bool closed) : fd_(fd), failure_(closed ? EBADF : 0) {
@@ -18,8 +20,9 @@ bool ReportBuffer::drain() {
   std::size_t size = static_cast<std::size_t>(pptr() - pbase());
   setp(buffer_.data(), buffer_.data() + buffer_.size());
   if (failure_ != 0) return size == 0;
+  const SystemCalls& sys = systemCalls();
   while (size > 0) {
-    const ssize_t n = ::write(fd_, data, size);
+    const ssize_t n = sys.write(fd_, data, size);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       failure_ = n < 0 ? errno : EIO;

@@ -4,20 +4,18 @@
 // whose records are of another year or disagree with the log's record of their year.
 #include "pklog/commands/log_check.hpp"
 
-#include <dirent.h>
-
 #include <algorithm>
 #include <memory>
 #include <string_view>
 
 #include "log/archive_name.hpp"
 #include "log/log_failure.hpp"
+#include "log/new_file.hpp"
 #include "log/record_stamp.hpp"
 #include "log/record_years.hpp"
 #include "pklog/basics/log_failure_text.hpp"
 #include "pklog/days/log_archives.hpp"
 #include "pklog/days/log_days.hpp"
-#include "pklog/days/new_file.hpp"
 
 namespace pk::pklog {
 
@@ -97,12 +95,12 @@ void checkArchives(const CommandContext& context, const LogFile& logFile, const 
 // (or that one at work now has not named yet). Nothing refers to them.
 void addLeftTemporaryFiles(const std::string& logPath, std::vector<std::string>& problems) {
   const std::string directory = directoryOf(logPath);
-  const std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(directory.c_str()), ::closedir);
-  if (!entries) return;
   std::vector<std::string> names;
-  while (const dirent* entry = ::readdir(entries.get())) {
-    if (std::string_view(entry->d_name).starts_with(kTemporaryPrefix))
-      names.emplace_back(entry->d_name);
+  try {
+    for (std::string& name : namesIn(directory))
+      if (name.starts_with(kTemporaryPrefix)) names.push_back(std::move(name));
+  } catch (const LogFailure&) {
+    return;  // the log was read from it; its other names are beside the point
   }
   std::sort(names.begin(), names.end());
   for (const std::string& name : names)

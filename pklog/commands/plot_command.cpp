@@ -4,7 +4,6 @@
 
 #include <langinfo.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,7 +13,7 @@
 #include <limits>
 
 #include "pklog/basics/pklog_error.hpp"
-#include "pklog/days/new_file.hpp"
+#include "pklog/commands/output_file.hpp"
 #include "pklog/pictures/plot_blocks.hpp"
 #include "pklog/pictures/plot_days.hpp"
 #include "pklog/pictures/plot_svg.hpp"
@@ -66,24 +65,6 @@ int terminalColumns() {
     if (value > 0) return value;
   }
   return 80;
-}
-
-// To the named file (never the log itself), or to the report stream for "-".
-void writeOutput(const CommandContext& context, const std::string& path,
-                 const std::string& content) {
-  if (path == "-") {
-    context.out << content;
-    return;
-  }
-  struct stat output {};
-  struct stat log {};
-  const bool logThere = ::stat(context.logPath.c_str(), &log) == 0;
-  if (logThere && ::stat(path.c_str(), &output) == 0 && output.st_dev == log.st_dev &&
-      output.st_ino == log.st_ino) {
-    usageError(path + ": is the log itself; write the picture to another file");
-  }
-  // A picture of the log's days is as private as the log.
-  writeWholeFile(path, content, logThere ? log.st_mode : 0666);
 }
 
 }  // namespace

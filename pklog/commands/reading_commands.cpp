@@ -1,16 +1,11 @@
 // show, export and summary: the log read whole through a read-only descriptor, then printed.
 #include "pklog/commands/reading_commands.hpp"
 
-#include <sys/stat.h>
-
-#include <chrono>
-#include <cstdio>
-
+#include "pklog/basics/pklog_error.hpp"
+#include "pklog/commands/output_file.hpp"
 #include "pklog/days/day_table.hpp"
 #include "pklog/days/log_archives.hpp"
-#include "pklog/days/new_file.hpp"
 #include "pklog/days/period_totals.hpp"
-#include "pklog/basics/pklog_error.hpp"
 
 namespace pk::pklog {
 
@@ -40,14 +35,7 @@ int runExport(const CommandContext& context, const ExportStyle& style, bool all,
     context.out << text;
     return 0;
   }
-  const struct stat logStatus = log.status();
-  struct stat status {};
-  if (::stat(outputPath->c_str(), &status) == 0 && status.st_dev == logStatus.st_dev &&
-      status.st_ino == logStatus.st_ino) {
-    usageError(*outputPath + ": is the log itself; export to another file");
-  }
-  // A new export of the log's days is as private as the log.
-  writeWholeFile(*outputPath, text, logStatus.st_mode);
+  writeOutput(context, *outputPath, text);
   return 0;
 }
 

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "pklog/basics/command_context.hpp"
-#include "pklog/formats/export_text.hpp"
 #include "pklog/days/kept_days.hpp"
 #include "pklog/days/log_days.hpp"
 #include "pklog/days/period_totals.hpp"
+#include "pklog/formats/export_text.hpp"
 
 namespace pk::pklog {
 

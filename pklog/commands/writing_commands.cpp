@@ -15,6 +15,7 @@
 #include "log/archive_name.hpp"
 #include "log/log_failure.hpp"
 #include "log/log_file.hpp"
+#include "log/new_file.hpp"
 #include "log/year_entry.hpp"
 #include "pklog/basics/log_failure_text.hpp"
 #include "pklog/basics/pklog_error.hpp"
@@ -26,11 +27,6 @@
 namespace pk::pklog {
 
 namespace {
-
-bool logExists(const std::string& path) {
-  struct stat status {};
-  return ::lstat(path.c_str(), &status) == 0;
-}
 
 enum class Outcome { kWrite, kUnchanged, kConflict };
 
@@ -123,7 +119,7 @@ int runImport(const CommandContext& context, const ImportOptions& options) {
   // The plan, against the log and its archives as they are now; a missing log is an empty one
   // and is not created unless something is to be written.
   std::optional<LogFile> reading;
-  if (logExists(context.logPath)) reading.emplace(context.logPath, LogAccess::kRead);
+  if (nameExists(context.logPath.c_str())) reading.emplace(context.logPath, LogAccess::kRead);
   const KeptLog kept = reading ? readKeptLog(*reading, YearChoice{std::nullopt, true}) : KeptLog{};
   const LogDate began = stampsBeganOf(kept.log.records, kept.log.modified, today);
   const auto plannedRecord = [&](const ImportRow& row) {

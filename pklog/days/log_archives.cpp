@@ -1,30 +1,22 @@
 // Archives are found by their names in the log's directory, and read with the log's own rules.
 #include "pklog/days/log_archives.hpp"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 
 #include "log/archive_name.hpp"
 #include "log/log_failure.hpp"
+#include "log/new_file.hpp"
 #include "pklog/basics/log_failure_text.hpp"
 #include "pklog/basics/pklog_error.hpp"
-#include "pklog/days/new_file.hpp"
 
 namespace pk::pklog {
 
 namespace {
 
-bool exists(const std::string& path) {
-  struct stat status {};
-  return ::lstat(path.c_str(), &status) == 0;
-}
-
 void addArchive(KeptLog& kept, const LogFile& log, int year) {
   const std::string path = archivePath(log.path(), year);
-  if (!exists(path)) return;
+  if (!nameExists(path.c_str())) return;
   onArchive(log, year, [&](LogFile& archive) { kept.archives[year] = readLog(archive); });
 }
 
@@ -44,19 +36,15 @@ void onArchive(const LogFile& log, int year, const std::function<void(LogFile&)>
 
 std::vector<int> archiveYears(const std::string& logPath) {
   const std::string directory = directoryOf(logPath);
-  DIR* listing = ::opendir(directory.c_str());
-  if (listing == nullptr) dataError(systemMessage(directory, errno));
-  std::vector<int> years;
-  errno = 0;
-  while (const dirent* entry = ::readdir(listing)) {
-    if (const std::optional<int> year = archiveYearOf(logPath, entry->d_name)) {
-      years.push_back(*year);
-    }
-    errno = 0;
+  std::vector<std::string> names;
+  try {
+    names = namesIn(directory);
+  } catch (const LogFailure& failure) {
+    dataError(logFailureText(directory, failure));
   }
-  const int failure = errno;
-  ::closedir(listing);
-  if (failure != 0) dataError(systemMessage(directory, failure));
+  std::vector<int> years;
+  for (const std::string& name : names)
+    if (const std::optional<int> year = archiveYearOf(logPath, name)) years.push_back(*year);
   std::sort(years.begin(), years.end());
   return years;
 }

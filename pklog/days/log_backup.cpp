@@ -5,9 +5,12 @@
 #include <ctime>
 
 #include "log/archive_name.hpp"
+#include "log/log_failure.hpp"
+#include "log/new_file.hpp"
+#include "pklog/basics/log_failure_text.hpp"
+#include "pklog/basics/pklog_error.hpp"
 #include "pklog/days/log_archives.hpp"
 #include "pklog/days/log_days.hpp"
-#include "pklog/days/new_file.hpp"
 
 namespace pk::pklog {
 
@@ -34,8 +37,13 @@ std::string timestamp() {
 
 std::string takeBackup(const LogFile& log, const std::optional<std::string>& directory) {
   // A copy of the log is as private as the log.
-  return copyToNewFile(log.descriptor(), directory.value_or(directoryOf(log.path())),
-                       stemOf(log.path()) + "-" + timestamp(), log.status().st_mode);
+  const std::string where = directory.value_or(directoryOf(log.path()));
+  try {
+    return copyToNewFile(log.descriptor(), where, stemOf(log.path()) + "-" + timestamp(),
+                         log.status().st_mode);
+  } catch (const LogFailure& failure) {
+    dataError(logFailureText(where, failure));
+  }
 }
 
 std::vector<std::string> takeBackups(const LogFile& log, const std::string& logPath,

@@ -1,5 +1,5 @@
-// The import's input read as it is parsed: whole reads retried after a signal, the limit counted
-// as the bytes arrive (a pipe has no size to check first).
+// The import's input read as it is parsed, through the log layer's calls: whole reads retried after
+// a signal, the limit counted as the bytes arrive (a pipe has no size to check first).
 #include "pklog/formats/text_source.hpp"
 
 #include <fcntl.h>
@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "log/log_failure.hpp"
+#include "log/log_file_open.hpp"
 #include "log/system_calls.hpp"
 #include "pklog/basics/log_failure_text.hpp"
 #include "pklog/basics/pklog_error.hpp"
@@ -51,16 +53,28 @@ std::size_t LookaheadSource::read(char* buffer, std::size_t size) {
   return source_.read(buffer, size);
 }
 
+namespace {
+
+// The file by the log layer's walk and link rule; standard input as it is.
+int openInput(const std::string& path, const std::string& name) {
+  if (path == "-") return STDIN_FILENO;
+  try {
+    return openLogFile(path.c_str(), LogAccess::kInput);
+  } catch (const LogFailure& failure) {
+    dataError(logFailureText(name, failure));
+  }
+}
+
+}  // namespace
+
 InputFile::InputFile(const std::string& path, std::string name, std::size_t limit)
-    : fd_(path == "-" ? STDIN_FILENO : retryInterrupted([&] {
-        return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-      })),
+    : fd_(openInput(path, name)),
       standardInput_(path == "-"),
       name_(std::move(name)),
       limit_(limit) {
-  if (fd_ < 0) dataError(systemMessage(name_, errno));
   struct stat status {};
-  if (::fstat(fd_, &status) == 0) {
+  const SystemCalls& sys = systemCalls();
+  if (retryInterrupted([&] { return sys.fstatat(fd_, "", &status, AT_EMPTY_PATH); }) == 0) {
     if (S_ISDIR(status.st_mode)) fail(name_ + ": is a directory");
     // Refused before a byte is read when its size already tells.
     if (S_ISREG(status.st_mode) && static_cast<std::size_t>(status.st_size) > limit_) {
@@ -70,17 +84,18 @@ InputFile::InputFile(const std::string& path, std::string name, std::size_t limi
 }
 
 InputFile::~InputFile() {
-  if (!standardInput_) ::close(fd_);
+  if (!standardInput_) systemCalls().close(fd_);
 }
 
 void InputFile::fail(std::string message) {
-  if (!standardInput_) ::close(fd_);
+  if (!standardInput_) systemCalls().close(fd_);
   standardInput_ = true;  // closed: the destructor leaves it
   dataError(std::move(message));
 }
 
 std::size_t InputFile::read(char* buffer, std::size_t size) {
-  const ssize_t n = retryInterrupted([&] { return ::read(fd_, buffer, size); });
+  const SystemCalls& sys = systemCalls();
+  const ssize_t n = retryInterrupted([&] { return sys.read(fd_, buffer, size); });
   if (n < 0) fail(systemMessage(name_, errno));
   taken_ += static_cast<std::size_t>(n);
   if (taken_ > limit_) fail(name_ + ": larger than 16 MiB, more than any log's days take");

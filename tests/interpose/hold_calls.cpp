@@ -2,7 +2,7 @@
 // Nth record lock it waits for, write at a position or link, before the call runs, so that a test
 // can act while pklog is held at exactly that point and then let it go on with SIGCONT.
 //   PK_HOLD_AT     "lock" (a record's write lock, F_OFD_SETLK or F_OFD_SETLKW), "write" (pwrite)
-//                  or "link" (link)
+//                  or "link" (linkat)
 //   PK_HOLD_COUNT  which one of them, from 1; 1 when unset
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -74,9 +74,10 @@ extern "C" ssize_t pwrite64(int fd, const void* buffer, size_t size, off_t offse
   return forwardPwrite("pwrite64", fd, buffer, size, offset);
 }
 
-extern "C" int link(const char* from, const char* to) {
+extern "C" int linkat(int fromDirectory, const char* from, int toDirectory, const char* to,
+                      int flags) {
   holdIfDue("link");
-  using Link = int (*)(const char*, const char*);
-  static const Link real = next<Link>("link");
-  return real(from, to);
+  using Link = int (*)(int, const char*, int, const char*, int);
+  static const Link real = next<Link>("linkat");
+  return real(fromDirectory, from, toDirectory, to, flags);
 }

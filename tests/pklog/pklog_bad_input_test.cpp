@@ -155,7 +155,7 @@ TEST(PklogBadInput, UsageErrors) {
       {{"summary", "--by", "day"}, "--by \"day\": not week, month or year"},
       {{"--year", "2026", "show", "--all-years"}, "--all-years and --year: give one"},
       {{"export", "--format", "xml"}, "--format \"xml\": not csv, json or ndjson"},
-      {{"export", "-o", "training.log"}, "training.log: is the log itself"},
+      {{"export", "-o", "training.log"}, "training.log: is a training log"},
       {{"--year", "10000", "show"}, "--year \"10000\": not a year of four digits"},
       {{"import"}, "import: no file named; give a CSV or JSON file, or - for standard input"},
   };
@@ -179,7 +179,7 @@ TEST(PklogBadInput, AnExportThatCannotBeWrittenLeavesNoFile) {
   TempDir dir;
   dir.writeFile("training.log", logBytes(74, {{74, {5, 40, 7, 160}}}));
   expectOneError(runPklog(dir.path(), {"export", "-o", "none/out.csv"}), 1,
-                 "none: No such file or directory");
+                 "none/out.csv: No such file or directory");
   dir.writeFile("out.csv", "kept");
   std::filesystem::create_directory(dir.file("out.json"));
   expectOneError(runPklog(dir.path(), {"export", "-o", "out.json"}), 1,

@@ -143,5 +143,86 @@ TEST(PklogOutputs, AStandardOutputThatTakesNothingIsAFailure) {
   EXPECT_EQ(dir.readFile("days.csv"), runPklog(dir.path(), {"export"}).out);
 }
 
+// As root, a link another user planted in a shared directory as a directory of the output's path,
+// or as the backup's directory: not followed either, and nothing is made where it points.
+TEST(PklogOutputs, APlantedLinkToADirectoryIsNotFollowed) {
+  if (geteuid() != 0) GTEST_SKIP() << "a link of another user needs root to make";
+  TempDir dir;
+  dir.writeFile("training.log", logBytes(1, {{1, {5, 40, 7, 160}}}));
+  TempDir shared;
+  ASSERT_EQ(chmod(shared.path().c_str(), 01777), 0);
+  TempDir target;
+  ASSERT_EQ(symlink(target.path().c_str(), shared.file("dlink").c_str()), 0);
+  ASSERT_EQ(lchown(shared.file("dlink").c_str(), 65534, 65534), 0);
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"export", "-o", shared.file("dlink") + "/out.csv"}, shared.file("dlink") + "/out.csv"},
+      {{"plot", "miles", "-o", shared.file("dlink") + "/m.svg"}, shared.file("dlink") + "/m.svg"},
+      {{"backup", "-d", shared.file("dlink")}, shared.file("dlink")},
+  };
+  for (const auto& [args, shown] : cases) {
+    SCOPED_TRACE(args[0]);
+    const RunResult result = runPklog(dir.path(), args);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "pklog: " + shown +
+                              ": a link another user made in a shared directory; not followed\n");
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(target.path()));
+}
+
+// Standard output by any of its names, while it is a file opened for appending: the export is
+// appended through the descriptor, and the file is not replaced.
+TEST(PklogOutputs, AnyNameOfStandardOutputIsWrittenAsAStream) {
+  TempDir dir;
+  dir.writeFile("training.log", logBytes(1, {{1, {5, 40, 7, 160}}}));
+  const std::string expected = runPklog(dir.path(), {"export"}).out;
+  for (const char* name : {"/dev/stdout", "/proc/self/fd/1", "out.txt"}) {
+    SCOPED_TRACE(name);
+    dir.writeFile("out.txt", "before\n");
+    const ino_t before = statusOf(dir.file("out.txt")).st_ino;
+    const RunResult result =
+        runProgram("/bin/sh", {"-c", "exec \"$0\" export -o \"$1\" >>out.txt", PKLOG_BINARY, name},
+                   RunOptions{dir.path(), std::nullopt, {}, std::nullopt});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(dir.readFile("out.txt"), "before\n" + expected);
+    EXPECT_EQ(statusOf(dir.file("out.txt")).st_ino, before);
+  }
+}
+
+// The log, its archives and its backups are never an output: by their names (also a new file of
+// such a name, which the diary and pklog would take for one), and by what they are, whatever
+// name leads to them (a link, a hard link, a copy).
+TEST(PklogOutputs, ALogAnArchiveOrABackupIsNeverReplaced) {
+  TempDir dir;
+  const std::string log = withStampedDays("", {{1, {5, 40, 7, 160}}});
+  const std::string archive = withStampedDays("", {{3, {6, 41, 8, 161}}}, 2025);
+  dir.writeFile("training.log", log);
+  dir.writeFile("training-2025.log", archive);
+  dir.writeFile("training-20260101-120000.log", log);
+  dir.writeFile("training-2025-20260101-120000-2.log", archive);
+  dir.writeFile("copy-of-2025.dat", archive);
+  ASSERT_EQ(link(dir.file("training-2025.log").c_str(), dir.file("hard.csv").c_str()), 0);
+  ASSERT_EQ(symlink("training-2025.log", dir.file("soft.csv").c_str()), 0);
+  for (const std::string name :
+       {"training.log", "training-2025.log", "training-20260101-120000.log",
+        "training-2025-20260101-120000-2.log", "training-2024.log", "hard.csv", "soft.csv",
+        "copy-of-2025.dat", "./sub/../training-2025.log"}) {
+    SCOPED_TRACE(name);
+    const RunResult result = runPklog(dir.path(), {"export", "-o", name});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, "pklog: " + name +
+                              ": is a training log, an archive or a backup of one; write to "
+                              "another file\n");
+  }
+  EXPECT_EQ(dir.readFile("training.log"), log);
+  EXPECT_EQ(dir.readFile("training-2025.log"), archive);
+  EXPECT_EQ(dir.readFile("training-20260101-120000.log"), log);
+  EXPECT_EQ(dir.readFile("training-2025-20260101-120000-2.log"), archive);
+  EXPECT_EQ(dir.readFile("copy-of-2025.dat"), archive);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("training-2024.log")));
+  // A name that only looks like one is an ordinary output.
+  const RunResult other = runPklog(dir.path(), {"export", "-o", "training-2025-notes.log"});
+  EXPECT_EQ(other.status, 0) << other.err;
+}
+
 }  // namespace
 }  // namespace pk::test

@@ -212,7 +212,7 @@ TEST(PklogPlot, RefusesWhatCannotBeDrawn) {
       {{"plot", "miles", "--from", "1990-01-01", "--to", "2026-12-31"},
        2,
        "too many for one chart"},
-      {{"plot", "miles", "-o", "training.log"}, 2, "is the log itself"},
+      {{"plot", "miles", "-o", "training.log"}, 2, "is a training log"},
       {{"plot", "miles", "-f", "missing.log"}, 1, "missing.log: no such log file"},
       {{"report"}, 2, "--output is required"},
   };
