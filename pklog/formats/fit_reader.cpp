@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "pklog/basics/pklog_error.hpp"
 #include "pklog/formats/fit_crc.hpp"
@@ -58,6 +59,12 @@ struct Values {
   unsigned given = 0;  // a bit for each slot
   bool has(Slot slot) const { return (given >> static_cast<unsigned>(slot)) & 1U; }
   double operator[](Slot slot) const { return value[static_cast<std::size_t>(slot)]; }
+  // A date_time or an enum: a whole number of 32 bits, whatever type the file gave it.
+  std::optional<std::uint32_t> whole(Slot slot) const {
+    const double v = value[static_cast<std::size_t>(slot)];
+    if (!has(slot) || !(v >= 0 && v <= 0xFFFFFFFFU) || v != std::floor(v)) return std::nullopt;
+    return static_cast<std::uint32_t>(v);
+  }
   void set(Slot slot, double v) {
     value[static_cast<std::size_t>(slot)] = v;
     given |= 1U << static_cast<unsigned>(slot);
@@ -285,8 +292,8 @@ class FitStream {
         lastTime_ = time;
         values.set(Slot::Timestamp, time);
       }
-    } else if (values.has(Slot::Timestamp)) {
-      lastTime_ = static_cast<std::uint32_t>(values[Slot::Timestamp]);
+    } else if (const auto time = values.whole(Slot::Timestamp)) {
+      lastTime_ = *time;
       timeKnown_ = true;
     }
     if (d.message == fit::kSessionMessage) addSession(values);
@@ -295,12 +302,9 @@ class FitStream {
   void addSession(const Values& values) {
     const std::size_t number = given_.size() + pending_.size() + 1;
     Activity activity;
-    const auto sport =
-        values.has(Slot::Sport) ? static_cast<std::uint32_t>(values[Slot::Sport]) : 0U;
-    std::optional<std::uint32_t> subSport;
-    if (values.has(Slot::SubSport)) subSport = static_cast<std::uint32_t>(values[Slot::SubSport]);
+    const std::uint32_t sport = values.whole(Slot::Sport).value_or(0);
     activity.sport = fit::sportOf(sport);
-    activity.sportName = fit::sportText(sport, subSport);
+    activity.sportName = fit::sportText(sport, values.whole(Slot::SubSport));
     auto total = [&](Slot slot) -> std::optional<double> {
       if (!values.has(slot) || values[slot] < 0) return std::nullopt;
       return values[slot];
@@ -308,16 +312,15 @@ class FitStream {
     activity.metres = total(Slot::Distance);
     activity.movingSeconds = total(Slot::Timer);
     activity.elapsedSeconds = total(Slot::Elapsed);
-    auto absolute = [&](Slot slot) {
-      return values.has(slot) && values[slot] >= fit::kFirstAbsoluteTime &&
-             values[slot] <= 0xFFFFFFFFU;
-    };
-    if (absolute(Slot::StartTime)) {
-      activity.startUtc = fit::kEpoch + static_cast<std::int64_t>(values[Slot::StartTime]);
-    } else if (absolute(Slot::Timestamp) && activity.elapsedSeconds) {
-      // A session's timestamp is its end.
-      activity.startUtc = fit::kEpoch + static_cast<std::int64_t>(values[Slot::Timestamp]) -
-                          static_cast<std::int64_t>(std::llround(*activity.elapsedSeconds));
+    const auto start = values.whole(Slot::StartTime);
+    const auto end = values.whole(Slot::Timestamp);
+    if (start && *start >= fit::kFirstAbsoluteTime) {
+      activity.startUtc = fit::kEpoch + *start;
+    } else if (end && activity.elapsedSeconds &&
+               *end - *activity.elapsedSeconds >= fit::kFirstAbsoluteTime) {
+      // Without a start time, the session's timestamp (its end) less its elapsed time.
+      activity.startUtc =
+          fit::kEpoch + *end - static_cast<std::int64_t>(std::llround(*activity.elapsedSeconds));
     } else {
       fail("session " + std::to_string(number) + " gives no start time");
     }
