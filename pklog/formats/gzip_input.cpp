@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 #include "log/system_calls.hpp"
 #include "pklog/basics/log_failure_text.hpp"
@@ -67,56 +66,25 @@ class ActivityInput::File final : public TextSource {
   std::size_t offset_ = 0;
 };
 
-// Another source with its first bytes read ahead and given again from the start.
-class ActivityInput::Ahead final : public TextSource {
- public:
-  explicit Ahead(TextSource& source) : source_(source) {}
-  std::string_view peek(std::size_t size) {
-    while (ahead_.size() < size && !ended_) {
-      const std::size_t had = ahead_.size();
-      ahead_.resize(size);
-      const std::size_t n = source_.read(ahead_.data() + had, size - had);
-      ahead_.resize(had + n);
-      ended_ = n == 0;
-    }
-    return std::string_view(ahead_).substr(0, size);
-  }
-  std::size_t read(char* buffer, std::size_t size) override {
-    if (given_ < ahead_.size()) {
-      const std::size_t n = std::min(size, ahead_.size() - given_);
-      std::memcpy(buffer, ahead_.data() + given_, n);
-      given_ += n;
-      return n;
-    }
-    return source_.read(buffer, size);
-  }
-
- private:
-  TextSource& source_;
-  std::string ahead_;
-  std::size_t given_ = 0;
-  bool ended_ = false;
-};
-
 ActivityInput::ActivityInput(const std::string& path, std::string name, std::size_t limit) {
   if (path == "-") {
     file_ = std::make_unique<InputFile>(path, name, limit);
   } else {
     file_ = std::make_unique<File>(path, name, limit);
   }
-  rawAhead_ = std::make_unique<Ahead>(*file_);
+  rawAhead_ = std::make_unique<LookaheadSource>(*file_);
   TextSource* unpacked = rawAhead_.get();
-  if (looksLikeGzip(rawAhead_->peek(2))) {
+  if (looksLikeGzip(rawAhead_->ahead(2))) {
     gzip_ = std::make_unique<GzipSource>(*rawAhead_, std::move(name), limit);
     unpacked = gzip_.get();
   }
-  ahead_ = std::make_unique<Ahead>(*unpacked);
+  ahead_ = std::make_unique<LookaheadSource>(*unpacked);
 }
 
 ActivityInput::~ActivityInput() = default;
 
 std::string_view ActivityInput::head(std::size_t size) {
-  return ahead_->peek(size);
+  return ahead_->ahead(size);
 }
 
 std::size_t ActivityInput::read(char* buffer, std::size_t size) {

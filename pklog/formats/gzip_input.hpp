@@ -35,11 +35,10 @@ class ActivityInput final : public TextSource {
 
  private:
   class File;
-  class Ahead;
   std::unique_ptr<TextSource> file_;
-  std::unique_ptr<Ahead> rawAhead_;
+  std::unique_ptr<LookaheadSource> rawAhead_;
   std::unique_ptr<GzipSource> gzip_;
-  std::unique_ptr<Ahead> ahead_;
+  std::unique_ptr<LookaheadSource> ahead_;
 };
 
 }  // namespace pk::pklog

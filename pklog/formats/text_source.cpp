@@ -43,6 +43,17 @@ std::string_view LookaheadSource::aheadToFirstLine(std::size_t limit) {
   return std::string_view(ahead_).substr(0, limit);
 }
 
+std::string_view LookaheadSource::ahead(std::size_t size) {
+  while (ahead_.size() < size && !ended_) {
+    const std::size_t had = ahead_.size();
+    ahead_.resize(size);
+    const std::size_t n = source_.read(ahead_.data() + had, size - had);
+    ahead_.resize(had + n);
+    ended_ = n == 0;
+  }
+  return std::string_view(ahead_).substr(0, size);
+}
+
 std::size_t LookaheadSource::read(char* buffer, std::size_t size) {
   if (given_ < ahead_.size()) {
     const std::size_t n = std::min(size, ahead_.size() - given_);

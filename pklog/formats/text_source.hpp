@@ -33,6 +33,8 @@ class LookaheadSource final : public TextSource {
   // The first bytes up to the end of the first line that is not blank, or up to `limit`, or the
   // whole text if it is shorter: no more is waited for than that.
   std::string_view aheadToFirstLine(std::size_t limit);
+  // The first `size` bytes, or the whole text if it is shorter: what a binary format is told from.
+  std::string_view ahead(std::size_t size);
   std::size_t read(char* buffer, std::size_t size) override;
 
  private:

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "log/system_calls.hpp"
 #include "pklog/basics/pklog_error.hpp"
 #include "pklog/formats/fit_reader.hpp"
 #include "pklog/formats/gzip_input.hpp"
@@ -158,6 +159,22 @@ TEST(ActivityInput, RefusesWhatIsNoFileToReadAndFilesOverItsLimit) {
             "in: larger than 4095 bytes, more than any activity file holds");
   EXPECT_EQ(openRefusal(dir.file("bomb"), 4096),
             "in: unpacks to more than 4096 bytes, more than any activity file holds");
+}
+
+ssize_t failingRead(int, void*, size_t, off_t) {
+  errno = EIO;
+  return -1;
+}
+
+TEST(ActivityInput, ReadsThroughTheLogLayersCalls) {
+  const test::TempDir dir;
+  dir.writeFile("walk.fit", sampleRun());
+  SystemCalls calls = realSystemCalls();
+  calls.pread = failingRead;
+  setSystemCalls(calls);
+  const std::string message = openRefusal(dir.file("walk.fit"));
+  setSystemCalls(realSystemCalls());
+  EXPECT_EQ(message, "in: Input/output error");
 }
 
 }  // namespace
