@@ -66,12 +66,17 @@ class ActivityInput::File final : public TextSource {
   std::size_t offset_ = 0;
 };
 
-ActivityInput::ActivityInput(const std::string& path, std::string name, std::size_t limit) {
-  if (path == "-") {
-    file_ = std::make_unique<InputFile>(path, name, limit);
-  } else {
-    file_ = std::make_unique<File>(path, name, limit);
-  }
+std::unique_ptr<TextSource> ActivityInput::open(const std::string& path, const std::string& name,
+                                                std::size_t limit) {
+  if (path == "-") return std::make_unique<InputFile>(path, name, limit);
+  return std::make_unique<File>(path, name, limit);
+}
+
+ActivityInput::ActivityInput(const std::string& path, std::string name, std::size_t limit)
+    : ActivityInput(open(path, name, limit), name, limit) {}
+
+ActivityInput::ActivityInput(std::unique_ptr<TextSource> file, std::string name, std::size_t limit)
+    : file_(std::move(file)) {
   rawAhead_ = std::make_unique<LookaheadSource>(*file_);
   TextSource* unpacked = rawAhead_.get();
   if (looksLikeGzip(rawAhead_->ahead(2))) {

@@ -23,6 +23,10 @@ class ActivityInput final : public TextSource {
   // A file that cannot be opened, is a directory or is not a plain file is a PklogError naming it
   // by `name`, as is a failing read, or more than `limit` bytes, packed or unpacked.
   ActivityInput(const std::string& path, std::string name, std::size_t limit = kActivityFileLimit);
+  // The same over bytes from elsewhere (a file a directory walk opened), with `limit` on what
+  // they unpack to.
+  ActivityInput(std::unique_ptr<TextSource> file, std::string name,
+                std::size_t limit = kActivityFileLimit);
   ~ActivityInput() override;
   ActivityInput(const ActivityInput&) = delete;
   ActivityInput& operator=(const ActivityInput&) = delete;
@@ -35,6 +39,8 @@ class ActivityInput final : public TextSource {
 
  private:
   class File;
+  static std::unique_ptr<TextSource> open(const std::string& path, const std::string& name,
+                                          std::size_t limit);
   std::unique_ptr<TextSource> file_;
   std::unique_ptr<LookaheadSource> rawAhead_;
   std::unique_ptr<GzipSource> gzip_;

@@ -132,6 +132,14 @@ TEST(ActivityInput, TellsGzipByContentAndShowsWhatItUnpacksTo) {
   EXPECT_EQ(packed[0].startUtc, plain[0].startUtc);
   EXPECT_EQ(packed[0].metres, plain[0].metres);
   EXPECT_EQ(packed[0].source, "walk.fit.gz");
+  // Bytes another part opened (a directory walk's file) are told and unpacked the same.
+  const std::string bytes = gzipped(fit);
+  ActivityInput opened(std::make_unique<StringSource>(bytes), "walked.fit.gz");
+  EXPECT_TRUE(opened.packed());
+  ASSERT_TRUE(looksLikeFit(opened.head(kFitHeadSize)));
+  const std::vector<Activity> walked = readFitActivities(opened, "walked.fit.gz");
+  ASSERT_EQ(walked.size(), 1u);
+  EXPECT_EQ(walked[0].startUtc, plain[0].startUtc);
 }
 
 std::string openRefusal(const std::string& path, std::size_t limit = kActivityFileLimit) {
