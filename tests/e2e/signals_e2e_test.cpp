@@ -25,17 +25,19 @@ namespace {
 
 TEST(SignalsEnd, EverySignalThatEndsTheProgramHandsTheTerminalBackFirst) {
   // SIGTERM, SIGHUP, SIGQUIT and the crash signals have tests of their own (citizen_e2e_test.cpp);
-  // SIGPIPE and SIGXFSZ are ignored, so that they come as failed writes.
-  std::vector<int> signals = {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
-                              SIGIO,   SIGPWR,  SIGSYS,  SIGTRAP,   SIGXCPU};
+  // SIGPIPE and SIGXFSZ are blocked, so that they come as failed writes.
+  std::vector<int> signals = {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+                              SIGPROF, SIGIO,   SIGPWR,  SIGXCPU};
   for (int offset : {0, 1, 15})
     signals.push_back(SIGRTMIN + offset);
   signals.push_back(SIGRTMAX - 1);
-  // valgrind keeps the last real-time signal for itself, and does not die of a SIGSTKFLT.
+  // valgrind keeps the last real-time signal for itself, does not die of a SIGSTKFLT, and takes
+  // a SIGSYS or SIGTRAP that another process sends for a fault of its own, which it dies of at
+  // once even where the program has it blocked.
   const char* wrapper = ::getenv(kWrapperVariable);
   if (wrapper == nullptr || *wrapper == '\0') {
-    signals.push_back(SIGSTKFLT);
-    signals.push_back(SIGRTMAX);
+    for (int signal : {SIGSTKFLT, SIGRTMAX, SIGSYS, SIGTRAP})
+      signals.push_back(signal);
   }
   for (int signal : signals) {
     SCOPED_TRACE(std::to_string(signal) + " " + ::strsignal(signal));
