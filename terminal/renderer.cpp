@@ -138,6 +138,7 @@ void Renderer::setTerminal(const TerminalCapabilities& terminal) {
   enter_ = std::string(kEnterFullScreen) + hideCursor_ + terminal.setCursorColour;
   leaveTail_ = "\x1b[?7h" + showCursor_ + terminal.resetCursorColour + "\x1b[?1049l";
   leaveUnknown_ = "\x1b[r\x1b[0m\x1b[25H\n" + leaveTail_;
+  leaveBlank_ = "\x1b[r\x1b[0m\x1b[2J" + leaveTail_;
   invalidate();
 }
 

@@ -49,6 +49,9 @@ class Renderer {
   // What leaves the full screen when nothing is known of it: for the crash handlers, which must
   // have it ready, and for a guard that undoes the full screen without the renderer.
   std::string_view leaveUnknownBytes() const { return leaveUnknown_; }
+  // What leaves the full screen from a blank model (the quit's screen), sent instead of its frame
+  // and leave(): a fixed sequence that clears in the terminal's colours, the cursor at the top.
+  std::string_view leaveBlankBytes() const { return leaveBlank_; }
   // The cursor hidden, as this terminal is told.
   std::string_view hideCursorBytes() const { return hideCursor_; }
   // Appends the bytes that leave the full screen. A screen with something on it stays readable
@@ -66,6 +69,7 @@ class Renderer {
   int shownRows_ = kRows;
   std::string enter_{kEnterFullScreen};
   std::string leaveUnknown_{kLeaveUnknownScreen};
+  std::string leaveBlank_;
   std::string hideCursor_{kVt100HideCursor};
   std::string showCursor_{kVt100ShowCursor};
   std::string showCursorAgain_{kVt100ShowCursor};

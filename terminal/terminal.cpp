@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -145,11 +146,21 @@ void Terminal::queue(void* context, std::string_view bytes) {
 }
 
 void Terminal::flush() {
+  showDeferredBlank();
   if (!frame_.empty()) send(std::exchange(frame_, {}));
 }
 
 void Terminal::releaseTerminal() {
-  if (fullScreen_) {
+  if (fullScreen_ && blankDeferred_) {
+    // The quit's blank screen: not painted to be left at once, but left by the fixed sequence.
+    blankDeferred_ = false;
+    blankScrolls_ = 0;
+    renderer_.invalidate();
+    frame_ += renderer_.leaveBlankBytes();
+    fullScreen_->forget();
+    fullScreen_.reset();
+    noticeShown_.clear();
+  } else if (fullScreen_) {
     // What the renderer knows of the screen decides where the cursor is left; the guard then has
     // nothing left to send.
     renderer_.leave(frame_);
@@ -212,7 +223,38 @@ void Terminal::readSize() {
   renderer_.setShownRows(std::min(rows_, kRows));
 }
 
+namespace {
+
+// Every cell the same blank: what the screen is once cleared, as the program leaves it.
+bool isBlank(const Screen& cells) {
+  static_assert(sizeof(Cell) == 4 && std::has_unique_object_representations_v<Cell>);
+  const Cell& first = cells.front();
+  return (first.character == ' ' || first.character == 0) &&
+         std::memcmp(cells.data(), cells.data() + 1, (cells.size() - 1) * sizeof(Cell)) == 0;
+}
+
+}  // namespace
+
+void Terminal::showDeferredBlank() {
+  if (!blankDeferred_) return;
+  blankDeferred_ = false;
+  if (lastModel_ != nullptr) show(*lastModel_, std::exchange(blankScrolls_, 0));
+}
+
 void Terminal::show(TextConsole& console) {
+  if (!fullScreen_) return;
+  if (isBlank(console.cells())) {
+    // Left at once, as on the quit, it needs no frame of its own: held until the program next
+    // waits for keys.
+    blankDeferred_ = true;
+    blankScrolls_ += console.takeScrolls();
+    return;
+  }
+  blankDeferred_ = false;
+  show(console, console.takeScrolls() + std::exchange(blankScrolls_, 0));
+}
+
+void Terminal::show(TextConsole& console, int scrolls) {
   if (fullScreen_) {
     if (rows_ < kMinimumRows || columns_ < kColumns) {
       // Too small for the screen: a notice in its place until the terminal grows. The model
@@ -223,10 +265,9 @@ void Terminal::show(TextConsole& console) {
         noticeShown_ = std::move(notice);
       }
       renderer_.invalidate();
-      console.takeScrolls();
     } else {
       noticeShown_.clear();
-      renderer_.render(console, console.takeScrolls(), frame_);
+      renderer_.render(console, scrolls, frame_);
     }
   }
   // Sent when the program next waits for keys or leaves, which it does right after presenting:

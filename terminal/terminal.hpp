@@ -70,6 +70,8 @@ class Terminal {
   void readAvailable(std::deque<KeyPress>& queue);
   void repaint();
   void show(TextConsole& console);
+  void show(TextConsole& console, int scrolls);  // a frame now, the model's scrolls already taken
+  void showDeferredBlank();
   std::string smallTerminalNotice() const;
   void send(std::string_view bytes);
   void openWriter();
@@ -105,6 +107,10 @@ class Terminal {
   KeyDecoder decoder_;
   Renderer renderer_;
   TextConsole* lastModel_ = nullptr;
+  // The last model presented is blank and not yet sent: the way out sends its own fixed sequence
+  // in place of the frame; a wait for keys sends the frame. `blankScrolls_`: taken with it.
+  bool blankDeferred_ = false;
+  int blankScrolls_ = 0;
   std::string frame_;  // bytes not yet sent
   std::string startFailure_;
   // The changes made, in the order they are made; restore() undoes them in reverse.
