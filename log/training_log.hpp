@@ -1,6 +1,7 @@
 // The log file "training.log" in the current directory: one 128-byte record per day number, record
 // n at byte (n - 1) * 128, miles, weight, time and feel as little-endian signed 16-bit values in
-// bytes 0 to 7, bytes 8 to 127 zero. Every fault is a run-time error.
+// bytes 0 to 7, bytes 8 to 127 the year those values belong to (log/record_stamp.hpp), its older
+// years kept in archives beside it. Every fault is a run-time error.
 #pragma once
 
 #include <span>

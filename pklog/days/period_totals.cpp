@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "pklog/basics/decimal_text.hpp"
 #include "pklog/days/day_table.hpp"
 
 namespace pk::pklog {
@@ -106,8 +107,7 @@ std::string periodTable(const std::vector<PeriodTotals>& periods, const PeriodTo
   shown.push_back(&total);
   for (const PeriodTotals* period : shown) {
     const PeriodTotals& p = *period;
-    char feel[32] = "-";
-    if (p.meanFeel) std::snprintf(feel, sizeof feel, "%.1f", *p.meanFeel);
+    const std::string feel = p.meanFeel ? fixedText(*p.meanFeel, 1) : "-";
     rows.push_back({p.period, std::to_string(p.days), std::to_string(p.miles),
                     std::to_string(p.time), feel, optionalText(p.firstWeight),
                     optionalText(p.lastWeight)});

@@ -3,7 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+
+#include "pklog/basics/decimal_text.hpp"
 
 namespace pk::pklog {
 
@@ -31,9 +32,7 @@ std::string valueText(double value) {
   if (value == std::floor(value) && std::abs(value) < 1e15) {
     return std::to_string(static_cast<long long>(value));
   }
-  char text[64];
-  std::snprintf(text, sizeof text, "%.1f", value);
-  return text;
+  return fixedText(value, 1);
 }
 
 std::string chartTitle(const PlotSeries& series) {

@@ -6,9 +6,9 @@
 #include <array>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <optional>
 
+#include "pklog/basics/decimal_text.hpp"
 #include "pklog/days/log_days.hpp"
 #include "pklog/days/period_totals.hpp"
 #include "pklog/pictures/plot_svg.hpp"
@@ -59,9 +59,7 @@ std::string after(std::string head, const std::string& tail) {
 }
 
 std::string oneDecimal(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.1f", value);
-  return text;
+  return fixedText(value, 1);
 }
 
 std::vector<LogDay> writtenDays(const std::vector<DatedRecord>& days) {

@@ -2,7 +2,8 @@
 #include "pklog/pictures/svg_writer.hpp"
 
 #include <cmath>
-#include <cstdio>
+
+#include "pklog/basics/decimal_text.hpp"
 
 namespace pk::pklog {
 
@@ -36,9 +37,7 @@ std::string escapeMarkup(std::string_view text) {
 std::string svgNumber(double value) {
   double rounded = std::round(value * 100) / 100;
   if (rounded == 0) rounded = 0;  // no "-0"
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2f", rounded);
-  std::string number = text;
+  std::string number = fixedText(rounded, 2);
   while (number.back() == '0')
     number.pop_back();
   if (number.back() == '.') number.pop_back();

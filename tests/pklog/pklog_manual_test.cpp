@@ -1,7 +1,8 @@
 // pklog's manual as man shows it at 80 columns: each command's synopsis on one line of its own,
-// and the sections a user looks for.
+// the sections a user looks for, and no line (an example's least of all) wider than the page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
@@ -10,11 +11,15 @@
 namespace pk::test {
 namespace {
 
-TEST(PklogManual, EachCommandsSynopsisOnOneLine) {
-  if (!std::filesystem::exists("/usr/bin/man")) GTEST_SKIP() << "no man to show the page";
-  const RunResult shown = runProgram(
+RunResult manualAt80Columns() {
+  return runProgram(
       "/usr/bin/man", {"-l", PKLOG_MANUAL},
       RunOptions{"", std::nullopt, {"MANWIDTH=80", "MANPAGER=cat", "PAGER=cat"}, std::nullopt});
+}
+
+TEST(PklogManual, EachCommandsSynopsisOnOneLine) {
+  if (!std::filesystem::exists("/usr/bin/man")) GTEST_SKIP() << "no man to show the page";
+  const RunResult shown = manualAt80Columns();
   ASSERT_EQ(shown.status, 0) << shown.err;
   std::vector<std::string> lines;
   std::istringstream text(shown.out);
@@ -34,6 +39,20 @@ TEST(PklogManual, EachCommandsSynopsisOnOneLine) {
   for (const std::string& tag : tags)
     EXPECT_NE(std::find(lines.begin(), lines.end(), tag), lines.end()) << tag << "\n" << shown.out;
   EXPECT_NE(shown.out.find("\nENVIRONMENT\n       TZ "), std::string::npos);
+}
+
+// Counted in characters: man writes a hyphen that a line break may take as U+2010.
+TEST(PklogManual, EveryLineFitsIn80Columns) {
+  if (!std::filesystem::exists("/usr/bin/man")) GTEST_SKIP() << "no man to show the page";
+  const RunResult shown = manualAt80Columns();
+  ASSERT_EQ(shown.status, 0) << shown.err;
+  std::istringstream text(shown.out);
+  for (std::string line; std::getline(text, line);) {
+    const auto characters = std::count_if(line.begin(), line.end(), [](char c) {
+      return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    });
+    EXPECT_LE(characters, 80) << line;
+  }
 }
 
 }  // namespace
