@@ -27,6 +27,7 @@ constexpr std::size_t kBuffer = 64 * 1024;  // far more than the 770 bytes of a 
 constexpr std::size_t kLocalTypes = 16;
 constexpr std::size_t kShortHeader = 12;  // no header check value
 constexpr std::size_t kLongHeader = 14;
+constexpr unsigned kProtocolMajor = 2;
 
 std::uint32_t little32(const unsigned char* p) {
   return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
@@ -218,6 +219,12 @@ class FitStream {
       if (stored != 0 && fit::crc16(0, header, kShortHeader) != stored) {
         fail("damaged: its file header's check value (CRC) does not match");
       }
+    }
+    // A later major version may lay records out otherwise; its minor versions only add to them.
+    if ((header[1] >> 4) > kProtocolMajor) {
+      fail("written in FIT protocol " + std::to_string(header[1] >> 4) + "." +
+           std::to_string(header[1] & 0x0F) + ", later than this reader knows (" +
+           std::to_string(kProtocolMajor) + ".x)");
     }
     recordsSize_ = little32(header + 4);
     recordsLeft_ = recordsSize_;

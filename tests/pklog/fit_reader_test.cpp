@@ -337,6 +337,8 @@ TEST(FitReader, RefusesDamageByNameWithWhatIsWrong) {
       FitWriter(12).define(0, 18, kSession).data(0, session(kStart, 1, 1, 1, 1)).file();
   const std::string headerCheckZero =
       FitWriter(14, false).define(0, 18, kSession).data(0, session(kStart, 1, 1, 1, 1)).file();
+  std::string protocol3 = noHeaderCheck;
+  protocol3[1] = 0x30;
   const std::pair<std::string, std::string> cases[] = {
       {"", "in.fit: not a FIT file: it is empty"},
       {"<?xml version=\"1.0\"?><gpx>", "in.fit: not a FIT file: no FIT file header at its start"},
@@ -352,6 +354,7 @@ TEST(FitReader, RefusesDamageByNameWithWhatIsWrong) {
       {run.substr(0, 13), "in.fit: cut short in its file header"},
       {run + run.substr(0, 30), "in.fit (FIT file 2 in it): cut short"},
       {run + "garbage!", "in.fit (FIT file 2 in it): damaged: what follows the FIT file"},
+      {protocol3, "in.fit: written in FIT protocol 3.0, later than this reader knows (2.x)"},
       {FitWriter().raw(std::string(1, '\0')).file(),
        "in.fit: damaged: a data message of local type 0 comes before its definition"},
       {FitWriter().define(0, 18, kSession).raw(std::string(3, '\0')).file(),
