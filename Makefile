@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test sanitize bench fuzz install uninstall format clean
+.PHONY: all build run test sanitize bench bench-count fuzz install uninstall format clean
 
 all: build
 
@@ -28,13 +28,23 @@ sanitize:
 	cmake --build build/sanitize -j $(JOBS)
 	cd build/sanitize && ctest --output-on-failure -j $(JOBS)
 
-# Prints the benchmark table alone (the build's output only when it fails); fails when a target
-# does not hold.
+# Prints the benchmark's tables alone (the build's output only when it fails): the bytes and the
+# times, then the counts; fails when a target does not hold or a count is above its ceiling.
+BENCH_TREE = cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DPACEKEEPER_TESTS=OFF -DPACEKEEPER_BENCH=ON $(CMAKE_FLAGS) >/dev/null
 bench:
 	@scripts/ensure-deps bench
-	@cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DPACEKEEPER_TESTS=OFF -DPACEKEEPER_BENCH=ON $(CMAKE_FLAGS) >/dev/null
+	@$(BENCH_TREE)
 	@cmake --build build/bench -j $(JOBS) >build/bench/build.log 2>&1 || { cat build/bench/build.log; exit 1; }
-	@./build/bench/bench/pacekeeper_bench_report
+	@./build/bench/bench/pacekeeper_bench_report; timed=$$?; \
+	  echo; ./build/bench/bench/pacekeeper_bench_count bench/ceilings.txt && exit $$timed
+
+# The counts alone, as CI runs them: instructions under callgrind and system calls under strace,
+# each held to its ceiling in bench/ceilings.txt (a target not yet met fails only make bench).
+bench-count:
+	@scripts/ensure-deps bench
+	@$(BENCH_TREE)
+	@cmake --build build/bench -j $(JOBS) --target pacekeeper_bench_count >build/bench/build.log 2>&1 || { cat build/bench/build.log; exit 1; }
+	@./build/bench/bench/pacekeeper_bench_count bench/ceilings.txt --ceilings-only
 
 # Each fuzz target for FUZZ_SECONDS on its committed seed corpus.
 FUZZ_SECONDS ?= 30

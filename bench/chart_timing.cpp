@@ -10,6 +10,8 @@
 
 #include "bench/statistics.hpp"
 #include "bench/terminal_runs.hpp"
+#include "charts/chart_window.hpp"
+#include "log/record_format.hpp"
 
 namespace pk {
 
@@ -72,6 +74,16 @@ bool learnChartSteps(const ChartContestant& program, const std::string& endDate,
   if (!finish(run) || !ok) return false;
   steps = run.steps;
   return !steps.quit.empty();
+}
+
+std::string chartRecordOffsets(int endDay) {
+  std::string offsets;
+  for (int position = 0; position < kWindowLength; ++position) {
+    const DayNumber day = windowEffectiveDay(static_cast<DayNumber>(endDay), position);
+    if (!offsets.empty()) offsets += ',';
+    offsets += std::to_string(recordPosition(day));
+  }
+  return offsets;
 }
 
 std::vector<std::string> chartFloorArguments(const ChartSteps& steps, const std::string& endDate,

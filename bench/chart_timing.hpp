@@ -26,6 +26,10 @@ struct ChartSteps {
 
 bool learnChartSteps(const ChartContestant& program, const std::string& endDate, ChartSteps& steps);
 
+// The byte offsets of the records of the chart's window that ends on record `endDay`, separated by
+// commas: where the floor reads them.
+std::string chartRecordOffsets(int endDay);
+
 // The floor's arguments that answer like `steps`, reading the log's records at `offsets` for the
 // chart.
 std::vector<std::string> chartFloorArguments(const ChartSteps& steps, const std::string& endDate,

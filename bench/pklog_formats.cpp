@@ -109,13 +109,13 @@ std::vector<FormatTiming> timePklogFormats(const std::string& pklog, const std::
   const Case cases[] = {
       {"import, 32,767 short rows (" + std::to_string(shortRows.size() / 1024) + " KiB)",
        {pklog, "-f", "fresh.log", "import", "--dry-run", "short.csv"},
-       {"python3", "import.py", "short.csv"}},
+       {"/usr/bin/python3", "import.py", "short.csv"}},
       {"import, 100 rows of 160 KB (" + std::to_string(longRows.size() >> 20) + " MiB)",
        {pklog, "-f", "fresh.log", "import", "--dry-run", "long.csv"},
-       {"python3", "import.py", "long.csv"}},
+       {"/usr/bin/python3", "import.py", "long.csv"}},
       {"export, 32,767 records as short rows",
        {pklog, "export", "--all", "-o", "out.csv"},
-       {"python3", "export.py", "training.log", "out.csv"}},
+       {"/usr/bin/python3", "export.py", "training.log", "out.csv"}},
   };
   std::vector<FormatTiming> timings;
   for (const Case& c : cases) {

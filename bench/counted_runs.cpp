@@ -1,0 +1,108 @@
+// The tools' command lines, their files read back, and the runs on pipes.
+#include "bench/counted_runs.hpp"
+
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "tests/support/pipe_run.hpp"
+
+namespace pk {
+
+namespace {
+
+std::vector<std::string> withEnvironment(const std::vector<std::string>& command) {
+  std::vector<std::string> whole{"/usr/bin/env", "-i"};
+  whole.insert(whole.end(), kCountedEnvironment.begin(), kCountedEnvironment.end());
+  whole.insert(whole.end(), command.begin(), command.end());
+  return whole;
+}
+
+std::string scratchFile(const std::string& scratch, const char* kind) {
+  static int made = 0;
+  return scratch + "/" + kind + "-" + std::to_string(++made);
+}
+
+}  // namespace
+
+std::string countedTool(const std::string& name) {
+  for (const char* directory : {"/usr/bin/", "/bin/"}) {
+    const std::string path = directory + name;
+    if (access(path.c_str(), X_OK) == 0) return path;
+  }
+  throw std::runtime_error(name +
+                           " is not in /usr/bin or /bin (scripts/ensure-deps bench installs it)");
+}
+
+std::vector<std::string> underCallgrind(const std::string& profile,
+                                        const std::vector<std::string>& program) {
+  std::vector<std::string> command{countedTool("valgrind"), "-q", "--tool=callgrind",
+                                   "--callgrind-out-file=" + profile,
+                                   "--log-file=" + profile + ".messages"};
+  command.insert(command.end(), program.begin(), program.end());
+  return command;
+}
+
+std::vector<std::string> underStrace(const std::string& log,
+                                     const std::vector<std::string>& program) {
+  std::vector<std::string> command{countedTool("strace")};
+  command.insert(command.end(), kStraceOptions.begin(), kStraceOptions.end());
+  command.insert(command.end(), {"-o", log, "--"});
+  command.insert(command.end(), program.begin(), program.end());
+  return command;
+}
+
+long long instructionsIn(const std::string& profile) {
+  std::ifstream in(profile);
+  std::string line;
+  while (std::getline(in, line)) {
+    // "summary: N" in a whole profile; a dumped part carries "totals: N" alike.
+    for (const char* key : {"summary: ", "totals: "}) {
+      if (line.rfind(key, 0) == 0) return std::stoll(line.substr(std::string(key).size()));
+    }
+  }
+  std::ifstream messages(profile + ".messages");
+  const std::string told((std::istreambuf_iterator<char>(messages)),
+                         std::istreambuf_iterator<char>());
+  throw std::runtime_error("no instruction count in " + profile + ": " + told);
+}
+
+void tellCallgrind(pid_t pid, const std::string& command) {
+  const test::RunResult told =
+      test::runProgram(countedTool("vgdb"), {"--pid=" + std::to_string(pid), command});
+  if (told.status != 0) {
+    throw std::runtime_error("vgdb could not tell callgrind to " + command + ": " + told.err +
+                             told.out);
+  }
+}
+
+void runCounted(const std::vector<std::string>& command, const std::string& directory) {
+  const std::vector<std::string> whole = withEnvironment(command);
+  const test::RunResult run =
+      test::runProgram(whole.front(), std::vector<std::string>(whole.begin() + 1, whole.end()),
+                       test::RunOptions{directory, std::nullopt, {}, std::nullopt});
+  if (run.status != 0) {
+    std::string line;
+    for (const std::string& part : command)
+      line += part + " ";
+    throw std::runtime_error(line + "exited with " + std::to_string(run.status) + ": " + run.err);
+  }
+}
+
+long long countInstructions(const std::vector<std::string>& program, const std::string& directory,
+                            const std::string& scratch) {
+  const std::string profile = scratchFile(scratch, "callgrind");
+  runCounted(underCallgrind(profile, program), directory);
+  return instructionsIn(profile);
+}
+
+std::vector<SystemCall> countCalls(const std::vector<std::string>& program,
+                                   const std::string& directory, const std::string& scratch) {
+  const std::string log = scratchFile(scratch, "strace");
+  runCounted(underStrace(log, program), directory);
+  return readStraceLog(log);
+}
+
+}  // namespace pk
