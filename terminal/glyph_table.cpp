@@ -93,7 +93,7 @@ constexpr char kAsciiHigh[] =
 static_assert(sizeof(kAsciiHigh) - 1 == 128);
 
 // The codes below 32 are the PC's graphic forms; those with a plain likeness.
-char asciiOfLowCode(std::uint8_t code) {
+constexpr char asciiOfLowCode(std::uint8_t code) {
   switch (code) {
     case 0:
       return ' ';
@@ -118,7 +118,7 @@ char asciiOfLowCode(std::uint8_t code) {
   }
 }
 
-Glyph oneByte(char byte, Glyph::Form form) {
+constexpr Glyph oneByte(char byte, Glyph::Form form) {
   Glyph glyph;
   glyph.bytes[0] = byte;
   glyph.size = 1;
@@ -126,46 +126,65 @@ Glyph oneByte(char byte, Glyph::Form form) {
   return glyph;
 }
 
+// Both tables made as the program is compiled: a start-up only copies the one it needs.
+constexpr std::array<Glyph, 256> kUtf8Glyphs = [] {
+  std::array<Glyph, 256> glyphs{};
+  for (std::size_t code = 0; code < glyphs.size(); ++code) {
+    const std::string_view utf8 = cp437Utf8(static_cast<std::uint8_t>(code));
+    for (std::size_t i = 0; i < utf8.size(); ++i)
+      glyphs[code].bytes[i] = utf8[i];
+    glyphs[code].size = static_cast<std::uint8_t>(utf8.size());
+  }
+  return glyphs;
+}();
+
+// The ASCII glyphs, before the line-drawing set's are put in.
+constexpr std::array<Glyph, 256> kAsciiGlyphs = [] {
+  std::array<Glyph, 256> glyphs{};
+  for (int code = 0; code < 256; ++code) {
+    const char ascii = code < 32     ? asciiOfLowCode(static_cast<std::uint8_t>(code))
+                       : code < 127  ? static_cast<char>(code)
+                       : code == 127 ? '?'
+                                     : kAsciiHigh[code - 128];
+    glyphs[static_cast<std::size_t>(code)] = oneByte(ascii, Glyph::Form::Plain);
+  }
+  glyphs[255] = oneByte(' ', Glyph::Form::Plain);
+  glyphs[219] = oneByte(' ', Glyph::Form::ReverseBlank);  // █
+  return glyphs;
+}();
+
 }  // namespace
 
-GlyphTable::GlyphTable() {
-  for (int code = 0; code < 256; ++code) {
-    const std::string_view utf8 = cp437Utf8(static_cast<std::uint8_t>(code));
-    Glyph& glyph = glyphs_[static_cast<std::size_t>(code)];
-    utf8.copy(glyph.bytes, sizeof glyph.bytes);
-    glyph.size = static_cast<std::uint8_t>(utf8.size());
-  }
-}
+GlyphTable::GlyphTable() : glyphs_(kUtf8Glyphs) {}
 
-GlyphTable::GlyphTable(const TerminalCapabilities& terminal) : GlyphTable() {
-  if (terminal.utf8) return;
+GlyphTable::GlyphTable(const TerminalCapabilities& terminal) {
+  if (terminal.utf8) {
+    glyphs_ = kUtf8Glyphs;
+    return;
+  }
+  glyphs_ = kAsciiGlyphs;
   utf8_ = false;
   enable_ = terminal.enableLineDrawing;
   enter_ = terminal.enterLineDrawing;
   exit_ = terminal.exitLineDrawing;
-  for (int code = 0; code < 256; ++code) {
-    char ascii = code < 32     ? asciiOfLowCode(static_cast<std::uint8_t>(code))
-                 : code < 127  ? static_cast<char>(code)
-                 : code == 127 ? '?'
-                               : kAsciiHigh[code - 128];
-    glyphs_[static_cast<std::size_t>(code)] = oneByte(ascii, Glyph::Form::Plain);
-  }
-  glyphs_[255] = oneByte(' ', Glyph::Form::Plain);
-  glyphs_[219] = oneByte(' ', Glyph::Form::ReverseBlank);  // █
   // Only a printable ASCII byte is taken from the pairs: outside UTF-8 the locale's character set
   // is ASCII or one that agrees with it there, and a control byte would act rather than show
   // (some descriptions map to code page 437's bytes, for terminals that show those).
+  // The pairs read once: each VT100 character's byte in this terminal's set, the first pair
+  // that names it.
   const std::string& pairs = terminal.lineDrawingPairs;
   auto printable = [](char byte) { return byte >= ' ' && byte <= '~'; };
-  for (const LineDrawn& drawn : kLineDrawn) {
-    Glyph glyph = oneByte(drawn.ascii, Glyph::Form::Plain);
-    for (std::size_t i = 0; i + 1 < pairs.size(); i += 2) {
-      if (pairs[i] == drawn.vt100 && printable(pairs[i + 1])) {
-        glyph = oneByte(pairs[i + 1], Glyph::Form::LineDrawing);
-        break;
-      }
+  std::array<char, 128> drawnAs{};
+  for (std::size_t i = 0; i + 1 < pairs.size(); i += 2) {
+    const auto vt100 = static_cast<unsigned char>(pairs[i]);
+    if (vt100 < drawnAs.size() && drawnAs[vt100] == 0 && printable(pairs[i + 1])) {
+      drawnAs[vt100] = pairs[i + 1];
     }
-    glyphs_[drawn.code] = glyph;
+  }
+  for (const LineDrawn& drawn : kLineDrawn) {
+    const char byte = drawnAs[static_cast<unsigned char>(drawn.vt100)];
+    glyphs_[drawn.code] = byte != 0 ? oneByte(byte, Glyph::Form::LineDrawing)
+                                    : oneByte(drawn.ascii, Glyph::Form::Plain);
   }
 }
 
