@@ -35,6 +35,7 @@ std::vector<std::unique_ptr<Subcommand>> allSubcommands() {
   all.push_back(showLine());
   all.push_back(exportLine());
   all.push_back(importLine());
+  all.push_back(activitiesLine());
   all.push_back(addLine());
   all.push_back(summaryLine());
   all.push_back(checkLine());

@@ -29,5 +29,6 @@ std::unique_ptr<Subcommand> checkLine();
 std::unique_ptr<Subcommand> backupLine();
 std::unique_ptr<Subcommand> plotLine();
 std::unique_ptr<Subcommand> reportLine();
+std::unique_ptr<Subcommand> activitiesLine();
 
 }  // namespace pk::pklog

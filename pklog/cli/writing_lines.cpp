@@ -3,6 +3,7 @@
 
 #include "pklog/basics/leap_day.hpp"
 #include "pklog/basics/pklog_error.hpp"
+#include "pklog/cli/activity_lines.hpp"
 #include "pklog/cli/option_values.hpp"
 #include "pklog/cli/subcommand.hpp"
 #include "pklog/commands/writing_commands.hpp"
@@ -20,9 +21,12 @@ class ImportLine final : public Subcommand {
     CLI::App* import = app.add_subcommand(
         "import",
         "days from CSV, JSON or NDJSON (a header or keys naming date and any of miles, time, "
-        "feel, weight)");
-    source_ = import->add_option("source", options_.source,
-                                 "the CSV, JSON or NDJSON file, or - for standard input");
+        "feel, weight); runs from TCX and GPX files, activity sites' CSVs and directories of "
+        "them, summed into days");
+    source_ = import->add_option(
+        "source", options_.source,
+        "the CSV, JSON, NDJSON or activity file, a directory of activity files, or - for "
+        "standard input");
     import->add_option("--format", format_, "csv, json or ndjson (default: told from the content)");
     import->add_option("--separator", separator_,
                        "between CSV fields: , ; or tab (default: told from the header)");
@@ -31,6 +35,7 @@ class ImportLine final : public Subcommand {
                      "replace values that differ instead of reporting conflicts");
     import->add_flag("--force", options_.force,
                      "write a feel outside 1 to 10 or a day after today all the same");
+    activityTexts_.define(*import);
     return import;
   }
   int run(const CommandContext& context) override {
@@ -44,12 +49,14 @@ class ImportLine final : public Subcommand {
                                                               : InputFormat::kNdjson;
     }
     options_.format.separator = separatorOption(separator_);
+    options_.activities = activityTexts_.read();
     return runImport(context, options_);
   }
   const char* report() const override { return "the import's report"; }
 
  private:
   ImportOptions options_;
+  ActivityImportOptionTexts activityTexts_;
   CLI::Option* source_ = nullptr;
   std::string format_, separator_;
 };

@@ -16,19 +16,26 @@
 #include "log/log_failure.hpp"
 #include "log/log_file.hpp"
 #include "log/new_file.hpp"
+#include "log/system_calls.hpp"
 #include "log/year_entry.hpp"
 #include "pklog/basics/log_failure_text.hpp"
 #include "pklog/basics/pklog_error.hpp"
+#include "pklog/commands/activity_import.hpp"
 #include "pklog/days/log_archives.hpp"
 #include "pklog/days/log_backup.hpp"
 #include "pklog/days/log_days.hpp"
+#include "pklog/formats/gzip_input.hpp"
 #include "pklog/formats/text_source.hpp"
 
 namespace pk::pklog {
 
 namespace {
 
-enum class Outcome { kWrite, kUnchanged, kConflict };
+bool isDirectory(const std::string& path) {
+  struct stat status {};
+  return path != "-" && systemCalls().fstatat(AT_FDCWD, path.c_str(), &status, 0) == 0 &&
+         S_ISDIR(status.st_mode);
+}
 
 LogToday todayOf(const CommandContext& context) {
   return LogToday{context.rule.thisYear, context.rule.today};
@@ -51,12 +58,6 @@ std::string placeNote(const CommandContext& context, const YearEntryUpdate& upda
   return "";
 }
 
-Outcome outcomeOf(const DayRecord& current, const ImportRow& row, bool overwrite) {
-  if (withRow(current, row) == current) return Outcome::kUnchanged;
-  if (conflictsWith(current, row) && !overwrite) return Outcome::kConflict;
-  return Outcome::kWrite;
-}
-
 // What `check` would report of a row once written: a feel off its scale (0 is a day without
 // one) or a date still to come. Refused unless forced, so that a slip is caught before it is kept.
 std::optional<std::string> implausibility(const CommandContext& context, const ImportRow& row) {
@@ -73,6 +74,12 @@ std::optional<std::string> implausibility(const CommandContext& context, const I
 constexpr const char* kForceHint = " (--force writes it all the same)";
 
 }  // namespace
+
+Outcome outcomeOf(const DayRecord& current, const ImportRow& row, bool overwrite) {
+  if (withRow(current, row) == current) return Outcome::kUnchanged;
+  if (conflictsWith(current, row) && !overwrite) return Outcome::kConflict;
+  return Outcome::kWrite;
+}
 
 int runAdd(const CommandContext& context, const AddRequest& request) {
   const ImportRow row{0,
@@ -103,8 +110,19 @@ int runAdd(const CommandContext& context, const AddRequest& request) {
 int runImport(const CommandContext& context, const ImportOptions& options) {
   const std::string name = options.source == "-" ? "stdin" : options.source;
   std::vector<ImportRow> rows;
+  if (!options.format.format && isDirectory(options.source)) {
+    return runActivityImport(context, options, std::nullopt);
+  }
   {
-    InputFile source(options.source, name, kImportLimit);
+    // Unpacked where it is gzip. Activity files and sites' CSVs are told by their content; a
+    // file of day rows is read as before.
+    ActivityInput input(std::make_unique<InputFile>(options.source, name, kImportLimit), name);
+    LookaheadSource source(input);
+    if (!options.format.format) {
+      if (const auto kind = activityKindOf(input, source)) {
+        return runActivityImport(context, options, OpenedActivityFile{source, *kind, name});
+      }
+    }
     rows = readImportRows(source, name, context.rule, options.format);
   }
   if (!options.force) {
@@ -114,6 +132,18 @@ int runImport(const CommandContext& context, const ImportOptions& options) {
       }
     }
   }
+  DayWrites writes;
+  writes.rows = std::move(rows);
+  writes.dryRun = options.dryRun;
+  writes.overwrite = options.overwrite;
+  return writeDays(context, writes);
+}
+
+int writeDays(const CommandContext& context, const DayWrites& writes) {
+  const std::vector<ImportRow>& rows = writes.rows;
+  const auto judge = [&](const DayRecord& current, const ImportRow& row) {
+    return writes.judge ? writes.judge(current, row) : outcomeOf(current, row, writes.overwrite);
+  };
   const LogToday today = todayOf(context);
 
   // The plan, against the log and its archives as they are now; a missing log is an empty one
@@ -133,10 +163,15 @@ int runImport(const CommandContext& context, const ImportOptions& options) {
     return yearEntryOf(logRecord, archived, row.day, row.year, began, context.rule.pinnedYear);
   };
   int toWrite = 0;
-  for (const ImportRow& row : rows)
-    if (outcomeOf(plannedRecord(row), row, options.overwrite) == Outcome::kWrite) ++toWrite;
+  std::vector<DayRecord> planned;
+  std::vector<Outcome> plannedOutcomes;
+  for (const ImportRow& row : rows) {
+    planned.push_back(plannedRecord(row));
+    plannedOutcomes.push_back(judge(planned.back(), row));
+    if (plannedOutcomes.back() == Outcome::kWrite) ++toWrite;
+  }
 
-  const bool writing = !options.dryRun && toWrite > 0;
+  const bool writing = !writes.dryRun && toWrite > 0;
   std::optional<std::string> backup;
   if (writing && reading) {
     // The archives too: a row of an older year is written there, and --overwrite may change it.
@@ -146,21 +181,23 @@ int runImport(const CommandContext& context, const ImportOptions& options) {
       context.out << "backup: " << copy << "\n";
   }
   reading.reset();
+  if (!writes.dryRun && writes.beforeWriting) writes.beforeWriting(planned, plannedOutcomes);
   std::optional<LogFile> log;
   if (writing) log.emplace(context.logPath, LogAccess::kWrite);
 
   int written = 0;
   int unchanged = 0;
   int conflicts = 0;
-  for (const ImportRow& row : rows) {
-    DayRecord current = plannedRecord(row);
-    Outcome outcome = outcomeOf(current, row, options.overwrite);
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    const ImportRow& row = rows[r];
+    DayRecord current = planned[r];
+    Outcome outcome = plannedOutcomes[r];
     YearEntryUpdate update;
     if (log) {
       try {
         update = updateYearEntry(*log, row.day, row.year, began, context.rule.pinnedYear,
                                  [&](const DayRecord& stored) -> std::optional<DayRecord> {
-                                   outcome = outcomeOf(stored, row, options.overwrite);
+                                   outcome = judge(stored, row);
                                    if (outcome != Outcome::kWrite) return std::nullopt;
                                    return withRow(stored, row);
                                  });
@@ -172,7 +209,8 @@ int runImport(const CommandContext& context, const ImportOptions& options) {
       }
     }
     const DayRecord next = withRow(current, row);
-    const std::string where = "line " + std::to_string(row.line) + ", " +
+    if (writes.done != nullptr) writes.done->push_back(outcome);
+    const std::string where = (row.line > 0 ? "line " + std::to_string(row.line) + ", " : "") +
                               dayLabel(row.day, yearRuleOf(context, row.year)) + ": ";
     switch (outcome) {
       case Outcome::kUnchanged:
@@ -184,7 +222,11 @@ int runImport(const CommandContext& context, const ImportOptions& options) {
                     << "; the file gives " << recordText(next) << "\n";
         break;
       case Outcome::kWrite:
-        if (conflictsWith(current, row)) {
+        if (writes.listWrites) {
+          context.out << (log ? "written: " : "to write: ") << where << recordText(next)
+                      << (conflictsWith(current, row) ? " (was " + recordText(current) + ")" : "")
+                      << placeNote(context, update, row.year) << "\n";
+        } else if (conflictsWith(current, row)) {
           context.out << (log ? "overwritten: " : "to overwrite: ") << where << "was "
                       << recordText(current) << placeNote(context, update, row.year) << "\n";
         } else if (update.intoArchive || update.archived) {
@@ -196,12 +238,12 @@ int runImport(const CommandContext& context, const ImportOptions& options) {
     }
   }
   context.out << written
-              << (log              ? " written, "
-                  : options.dryRun ? " to write, "
-                                   : " written, ")
+              << (log             ? " written, "
+                  : writes.dryRun ? " to write, "
+                                  : " written, ")
               << unchanged << " unchanged, " << conflicts
               << (conflicts == 1 ? " conflict" : " conflicts")
-              << (options.dryRun ? " (dry run: nothing written)" : "") << "\n";
+              << (writes.dryRun ? " (dry run: nothing written)" : "") << "\n";
   return conflicts > 0 ? kConflictStatus : 0;
 }
 

@@ -3,9 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "pklog/activities/activity_options.hpp"
 #include "pklog/basics/command_context.hpp"
 #include "pklog/formats/import_rows.hpp"
 
@@ -25,8 +28,32 @@ struct ImportOptions {
   bool overwrite = false;
   bool force = false;   // as AddRequest's
   ImportFormat format;  // told from the content where not given
+  ActivityOptions activities;  // for activity files and sites' CSVs
 };
 int runImport(const CommandContext& context, const ImportOptions& options);
+
+// How a row meets the values the log holds for its day.
+enum class Outcome { kWrite, kUnchanged, kConflict };
+// The import's rule: a row that would change a measure that is not 0 is a conflict.
+Outcome outcomeOf(const DayRecord& current, const ImportRow& row, bool overwrite);
+
+// The days an import writes, planned against the log as it is, backed up, then written one at a
+// time, each judged again under its lock; a report line for each conflict and the summary.
+struct DayWrites {
+  std::vector<ImportRow> rows;  // a row without a line (0) is a day made of other things
+  bool dryRun = false;
+  bool overwrite = false;
+  bool listWrites = false;  // a line for every day written, not only for those overwritten
+  // The rule for a row; outcomeOf by default.
+  std::function<Outcome(const DayRecord& current, const ImportRow& row)> judge;
+  // Unless a dry run: once the plan is made and any backup taken, before the first write; each
+  // row's record as planned against and its planned outcome.
+  std::function<void(const std::vector<DayRecord>& current, const std::vector<Outcome>& planned)>
+      beforeWriting;
+  // Each row's outcome as it was carried out (or planned, in a dry run).
+  std::vector<Outcome>* done = nullptr;
+};
+int writeDays(const CommandContext& context, const DayWrites& writes);
 
 // The most an import reads: far more than any log's rows take.
 inline constexpr std::size_t kImportLimit = 16 * 1024 * 1024;

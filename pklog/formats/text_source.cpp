@@ -83,6 +83,15 @@ InputFile::InputFile(const std::string& path, std::string name, std::size_t limi
       standardInput_(path == "-"),
       name_(std::move(name)),
       limit_(limit) {
+  check();
+}
+
+InputFile::InputFile(int fd, std::string name, std::size_t limit)
+    : fd_(fd), standardInput_(false), name_(std::move(name)), limit_(limit) {
+  check();
+}
+
+void InputFile::check() {
   struct stat status {};
   const SystemCalls& sys = systemCalls();
   if (retryInterrupted([&] { return sys.fstatat(fd_, "", &status, AT_EMPTY_PATH); }) == 0) {

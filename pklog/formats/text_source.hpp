@@ -49,6 +49,8 @@ class LookaheadSource final : public TextSource {
 class InputFile final : public TextSource {
  public:
   InputFile(const std::string& path, std::string name, std::size_t limit);
+  // A file already open (a directory walk's, opened without following a link); closed here.
+  InputFile(int fd, std::string name, std::size_t limit);
   ~InputFile() override;
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
@@ -56,6 +58,7 @@ class InputFile final : public TextSource {
 
  private:
   [[noreturn]] void fail(std::string message);
+  void check();
 
   int fd_;
   bool standardInput_;

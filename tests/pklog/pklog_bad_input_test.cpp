@@ -61,7 +61,8 @@ TEST(PklogBadInput, ADirectoryNamedLikeTheLog) {
   }
   TempDir dir;
   std::filesystem::create_directory(dir.file("in.csv"));
-  expectOneError(runPklog(dir.path(), {"import", "in.csv"}), 1, "in.csv: is a directory");
+  expectOneError(runPklog(dir.path(), {"import", "in.csv"}), 1,
+                 "in.csv: is a directory with no activity file in it");
 }
 
 // A FIFO is refused at once, never waited on.
@@ -134,8 +135,8 @@ TEST(PklogBadInput, UsageErrors) {
   dir.writeFile("training.log", log);
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{},
-       "no command given; give one of show, export, import, add, summary, check, backup, "
-       "plot or report (pklog --help tells more)"},
+       "no command given; give one of show, export, import, activities, add, summary, check, "
+       "backup, plot or report (pklog --help tells more)"},
       {{"frobnicate"}, "\"frobnicate\" is not a command; give one of show,"},
       {{"show", "--bogus"}, "show: no option --bogus; pklog show --help lists the options"},
       {{"show", "--from"}, "show: --from needs a value after it; pklog show --help tells which"},

@@ -1,0 +1,133 @@
+// The GPX elements read, by the element each sits in; waypoints and everything else passed over.
+#include "pklog/formats/gpx_reader.hpp"
+
+#include <cmath>
+#include <vector>
+
+#include "pklog/formats/activity_times.hpp"
+#include "pklog/formats/decimal_text.hpp"
+#include "pklog/formats/great_circle.hpp"
+#include "pklog/formats/sport_names.hpp"
+
+namespace pk::pklog {
+
+namespace {
+
+struct Point {
+  double latitude, longitude;
+};
+
+struct Track {
+  std::string type;
+  std::string name;
+  double metres = 0;
+  double seconds = 0;
+  std::optional<double> start;
+  std::optional<Point> last;  // of this segment
+  std::optional<double> segmentFirst, segmentLast;
+};
+
+double coordinate(const XmlStream& xml, const char* name, double limit) {
+  const std::optional<std::string> text = xml.attribute(name);
+  const std::optional<double> value = text ? decimalNumber(*text) : std::nullopt;
+  if (!value || std::fabs(*value) > limit) {
+    xml.fail(std::string("trkpt: no ") + name + " from -" + std::to_string(int(limit)) + " to " +
+             std::to_string(int(limit)));
+  }
+  return *value;
+}
+
+std::string named(const std::string& what, int number, const std::string& name) {
+  return what + " " + std::to_string(number) + (name.empty() ? "" : " (" + name + ")");
+}
+
+}  // namespace
+
+void readGpx(XmlStream& xml, Sport untyped, ActivityReading& reading) {
+  std::vector<std::string> path{"gpx"};
+  std::optional<Track> track;
+  int tracks = 0;
+  int routes = 0;
+  std::string routeName;
+  const auto parent = [&](std::size_t up) {
+    return path.size() > up ? std::string_view(path[path.size() - 1 - up]) : std::string_view();
+  };
+  while (xml.next()) {
+    switch (xml.node()) {
+      case XmlStream::Node::kStart: {
+        const std::string_view name = xml.name();
+        if (name == "trk" && parent(0) == "gpx") {
+          ++tracks;
+          track.emplace();
+        } else if (name == "rte" && parent(0) == "gpx") {
+          ++routes;
+          routeName.clear();
+          if (xml.empty()) {
+            reading.undated.push_back(xml.fileName() + ": " + named("route", routes, "") +
+                                      ": a route has no times, so no day: nothing written");
+          }
+        } else if (name == "trkseg" && track) {
+          track->last.reset();
+          track->segmentFirst.reset();
+          track->segmentLast.reset();
+        } else if (name == "trkpt" && track && parent(0) == "trkseg") {
+          const Point point{coordinate(xml, "lat", 90), coordinate(xml, "lon", 180)};
+          if (track->last) {
+            track->metres += greatCircleMetres(track->last->latitude, track->last->longitude,
+                                               point.latitude, point.longitude);
+          }
+          track->last = point;
+        }
+        if (!xml.empty()) path.emplace_back(name);
+        break;
+      }
+      case XmlStream::Node::kEnd: {
+        if (path.size() > 1) path.pop_back();
+        const std::string_view name = xml.name();
+        if (name == "trkseg" && track && track->segmentFirst) {
+          track->seconds += *track->segmentLast - *track->segmentFirst;
+        } else if (name == "rte" && parent(0) == "gpx") {
+          reading.undated.push_back(xml.fileName() + ": " + named("route", routes, routeName) +
+                                    ": a route has no times, so no day: nothing written");
+        } else if (name == "trk" && track) {
+          const std::string where = xml.fileName() + ", " + named("track", tracks, track->name);
+          if (!track->start) {
+            reading.undated.push_back(where +
+                                      ": its points have no times, so no day: nothing "
+                                      "written");
+          } else {
+            Activity done;
+            done.sport = track->type.empty() ? untyped : sportFromName(track->type);
+            done.sportName = track->type;
+            done.startUtc = static_cast<std::int64_t>(std::floor(*track->start));
+            done.metres = track->metres;
+            done.elapsedSeconds = track->seconds;
+            done.source = where;
+            reading.activities.push_back(std::move(done));
+          }
+          track.reset();
+        }
+        break;
+      }
+      case XmlStream::Node::kText: {
+        if (parent(1) == "rte" && parent(0) == "name") routeName = std::string(trimmed(xml.text()));
+        if (!track) break;
+        if (parent(1) == "trk") {
+          if (parent(0) == "type") track->type = std::string(trimmed(xml.text()));
+          if (parent(0) == "name") track->name = std::string(trimmed(xml.text()));
+        } else if (parent(0) == "time" && parent(1) == "trkpt") {
+          const std::optional<double> at = isoDateTime(trimmed(xml.text()));
+          if (!at) xml.fail("time: not a date and time of the form 2024-05-01T07:30:00Z");
+          if (!track->segmentFirst) track->segmentFirst = at;
+          track->segmentLast = at;
+          if (!track->start || *at < *track->start) track->start = at;
+        }
+        break;
+      }
+      case XmlStream::Node::kOther:
+        break;
+    }
+  }
+}
+
+}  // namespace pk::pklog
