@@ -145,6 +145,26 @@ TEST(WindowTooSmall, TheNoticeSaysWhatIsNeededHowToGetItAndHowToLeave) {
   }
 }
 
+// Without an alternate screen (GNU screen's default, the Linux console) the quit at the notice
+// clears it, as the quit clears its screen, and leaves the cursor at the top for the shell.
+TEST(WindowTooSmall, QuitAtTheNoticeWithoutAnAlternateScreenClearsIt) {
+  for (const char* term : {"screen", "linux"}) {
+    SCOPED_TRACE(term);
+    TempDir dir;
+    StartOptions options = inWindow(dir, 20, 80, term);
+    options.terminal.alternateScreen = false;
+    options.terminal.backgroundErase = std::string_view(term) != "screen";
+    PtySession s(options);
+    ASSERT_TRUE(s.waitFor([](const PtySession& p) { return p.screenContains("Ctrl-C"); },
+                          kDefaultTimeout, "notice"));
+    s.typeLine("q");
+    expectCleanExit(s);
+    for (int row = 1; row <= s.rows(); ++row)
+      EXPECT_EQ(trimmed(s.rowText(row)), "") << s.dump();
+    EXPECT_EQ(s.cursor(), (std::pair{1, 1}));
+  }
+}
+
 TEST(WindowTooSmall, CtrlCLeavesAndAWindowThatGrowsStartsTheProgram) {
   {
     TempDir dir;
