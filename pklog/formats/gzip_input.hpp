@@ -1,5 +1,5 @@
-// An activity file as its reader sees it: opened and read through the log layer's calls (standard
-// input for "-"), and unpacked as it is read when its first bytes say gzip. Its first bytes can be
+// An activity file as its reader sees it: opened and read as the import's text is (standard input
+// for "-"), and unpacked as it is read when its first bytes say gzip. Its first bytes can be
 // looked at before it is read from the start, which is how its format is told.
 #pragma once
 
@@ -20,8 +20,8 @@ class GzipSource;
 
 class ActivityInput final : public TextSource {
  public:
-  // A file that cannot be opened, is a directory or is not a plain file is a PklogError naming it
-  // by `name`, as is a failing read, or more than `limit` bytes, packed or unpacked.
+  // A file that cannot be opened or is a directory is a PklogError naming it by `name`, as is a
+  // failing read, or more than `limit` bytes, packed or unpacked.
   ActivityInput(const std::string& path, std::string name, std::size_t limit = kActivityFileLimit);
   // The same over bytes from elsewhere (a file a directory walk opened), with `limit` on what
   // they unpack to.
@@ -38,9 +38,6 @@ class ActivityInput final : public TextSource {
   std::size_t read(char* buffer, std::size_t size) override;
 
  private:
-  class File;
-  static std::unique_ptr<TextSource> open(const std::string& path, const std::string& name,
-                                          std::size_t limit);
   std::unique_ptr<TextSource> file_;
   std::unique_ptr<LookaheadSource> rawAhead_;
   std::unique_ptr<GzipSource> gzip_;

@@ -16,13 +16,14 @@ namespace {
 constexpr std::size_t kInputBuffer = 64 * 1024;
 constexpr int kGzipOnly = 15 + 16;  // the largest window, and gzip's wrapper rather than zlib's
 
-}  // namespace
-
+// A cap in words: "16 MiB", or its bytes where it is no whole number of MiB.
 std::string limitText(std::size_t bytes) {
   constexpr std::size_t kMiB = 1024 * 1024;
   return bytes % kMiB == 0 ? std::to_string(bytes / kMiB) + " MiB"
                            : std::to_string(bytes) + " bytes";
 }
+
+}  // namespace
 
 bool looksLikeGzip(std::string_view firstBytes) {
   return firstBytes.size() >= 2 && static_cast<unsigned char>(firstBytes[0]) == 0x1f &&

@@ -14,9 +14,6 @@ struct z_stream_s;
 
 namespace pk::pklog {
 
-// A cap in words: "16 MiB", or its bytes where it is no whole number of MiB.
-std::string limitText(std::size_t bytes);
-
 // Whether bytes start as gzip does (1f 8b); two bytes are enough to tell.
 bool looksLikeGzip(std::string_view firstBytes);
 
