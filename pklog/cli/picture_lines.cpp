@@ -1,4 +1,5 @@
 // plot and report on the command line: the measure, its range and period, and the file.
+#include <charconv>
 #include <chrono>
 #include <string>
 
@@ -29,6 +30,18 @@ std::optional<sys_days> rangeDate(const std::string& text, const std::string& op
   return toSysDays(*calendar);
 }
 
+// A weekly total to reach: a number above 0.
+std::optional<double> targetOption(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  double value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (error != std::errc{} || stop != end || !(value > 0) || value > 1e6) {
+    usageError("--target \"" + text + "\": not a weekly total above 0, as 25");
+  }
+  return value;
+}
+
 class PlotLine final : public Subcommand {
  public:
   CLI::App* define(CLI::App& app) override {
@@ -39,6 +52,8 @@ class PlotLine final : public Subcommand {
     plot->add_option("--to", to_, "the last date (default: the last written day)");
     plot->add_option("--by", by_, "day (default), week or month");
     plot->add_option("-o,--output", request_.output, "the SVG file; - for standard output");
+    plot->add_option("--target", target_,
+                     "with --by week, miles or minutes to reach each week: drawn as a line");
     return plot;
   }
   int run(const CommandContext& context) override {
@@ -55,13 +70,20 @@ class PlotLine final : public Subcommand {
     if (request_.from && request_.to && *request_.from > *request_.to) {
       usageError("--from " + from_ + " is after --to " + to_);
     }
+    request_.target = targetOption(target_);
+    if (request_.target && *period != PlotPeriod::kWeek) {
+      usageError("--target: a total for each week; give it with --by week");
+    }
+    if (request_.target && *measure != PlotMeasure::kMiles && *measure != PlotMeasure::kTime) {
+      usageError("--target: a weekly total of miles or time, not of " + measure_);
+    }
     return runPlot(context, request_);
   }
   const char* report() const override { return "the chart"; }
 
  private:
   PlotRequest request_;
-  std::string measure_, from_, to_;
+  std::string measure_, from_, to_, target_;
   std::string by_ = "day";
 };
 
@@ -72,13 +94,19 @@ class ReportLine final : public Subcommand {
         app.add_subcommand("report", "a year on one HTML page (the year of --year, or this year)");
     report->add_option("-o,--output", request_.output, "the HTML file; - for standard output")
         ->required();
+    report->add_option("--target", target_,
+                       "miles to reach each week: the weeks that did, and what the year needs");
     return report;
   }
-  int run(const CommandContext& context) override { return runReport(context, request_); }
+  int run(const CommandContext& context) override {
+    request_.target = targetOption(target_);
+    return runReport(context, request_);
+  }
   const char* report() const override { return "the report"; }
 
  private:
   ReportRequest request_;
+  std::string target_;
 };
 
 }  // namespace

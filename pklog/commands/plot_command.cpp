@@ -91,7 +91,8 @@ int runPlot(const CommandContext& context, const PlotRequest& request) {
     }
     days = log.range(*from, *to);
   }
-  const PlotSeries series = plotSeries(days, request.measure, request.period);
+  PlotSeries series = plotSeries(days, request.measure, request.period);
+  if (request.target) series.target = WeeklyTarget{*request.target, series.last};
 
   if (request.output.empty() && ::isatty(STDOUT_FILENO) == 1) {
     context.out << plotBlocks(series, BlockLayout{terminalColumns(), terminalIsUtf8(), 12});
@@ -109,8 +110,11 @@ int runReport(const CommandContext& context, const ReportRequest& request) {
   auto wholeYear = [&](int y) {
     return log.range(std::chrono::year{y} / January / 1, std::chrono::year{y} / December / 31);
   };
-  ReportInput input{year, wholeYear(year), {}};
+  ReportInput input{year, wholeYear(year), {}, request.target, {}};
   if (year > 1) input.lastYear = wholeYear(year - 1);
+  const YearRule thisYear{context.rule.thisYear, context.rule.today, context.rule.thisYear};
+  if (const std::optional<CalendarDate> today = dateOfDay(context.rule.today, thisYear))
+    input.today = toSysDays(*today);
   writeOutput(context, request.output, reportHtml(input));
   return 0;
 }

@@ -15,11 +15,13 @@ struct PlotRequest {
   PlotPeriod period = PlotPeriod::kDay;
   // Where none is given: the first and the last written day (of the pinned year, if any).
   std::optional<std::chrono::sys_days> from, to;
-  std::string output;  // empty: the terminal's chart, or the SVG on a pipe; "-": the SVG
+  std::string output;            // empty: the terminal's chart, or the SVG on a pipe; "-": the SVG
+  std::optional<double> target;  // a weekly total, with miles or time by week
 };
 
 struct ReportRequest {
-  std::string output;  // "-" for standard output
+  std::string output;            // "-" for standard output
+  std::optional<double> target;  // miles a week
 };
 
 // The SVG to the file, or to the report stream; on a terminal the block chart instead, as wide

@@ -22,14 +22,15 @@ struct Glyphs {
   const char* tickAxis;
   const char* corner;
   const char* rule;
+  const char* target;
 };
 
 constexpr const char* kUtf8Up[] = {" ", "▁", "▂", "▃", "▄", "▅", "▆", "▇", "█"};
 constexpr const char* kUtf8Down[] = {" ", "▔", "▔", "▀", "▀", "▀", "█", "█", "█"};
 constexpr const char* kAsciiUp[] = {" ", "_", "_", "_", "#", "#", "#", "#", "#"};
 constexpr const char* kAsciiDown[] = {" ", "-", "-", "-", "#", "#", "#", "#", "#"};
-constexpr Glyphs kUtf8{kUtf8Up, kUtf8Down, "•", "│", "┤", "└", "─"};
-constexpr Glyphs kAscii{kAsciiUp, kAsciiDown, "*", "|", "+", "+", "-"};
+constexpr Glyphs kUtf8{kUtf8Up, kUtf8Down, "•", "│", "┤", "└", "─", "┈"};
+constexpr Glyphs kAscii{kAsciiUp, kAsciiDown, "*", "|", "+", "+", "-", "."};
 
 using Row = std::vector<std::string>;  // one glyph a cell
 
@@ -45,24 +46,6 @@ std::string joined(const std::string& label, const Row& cells) {
 std::string fitted(std::string text, int width) {
   if (static_cast<int>(text.size()) > width) text.resize(static_cast<std::size_t>(width));
   return text + "\n";
-}
-
-// Broken at blanks so that no line passes the width.
-std::string wrapped(const std::string& text, int width) {
-  std::string lines, line;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find(' ', start);
-    if (end == std::string::npos) end = text.size();
-    const std::string word = text.substr(start, end - start);
-    if (!line.empty() && static_cast<int>(line.size() + 1 + word.size()) > width) {
-      lines += line + "\n";
-      line.clear();
-    }
-    line += (line.empty() ? "" : " ") + word;
-    start = end + 1;
-  }
-  return lines + line + "\n";
 }
 
 std::string padLeft(const std::string& text, std::size_t width) {
@@ -83,7 +66,8 @@ std::string plotBlocks(const PlotSeries& series, BlockLayout layout) {
   const bool asLine = drawnAsLine(series.measure);
   const bool any = std::any_of(series.points.begin(), series.points.end(),
                                [](const PlotPoint& point) { return point.value.has_value(); });
-  const ValueScale scale = seriesScale(series, 4);
+  const ValueScale scale =
+      seriesScale(series, 4, series.target ? std::optional(series.target->total) : std::nullopt);
   const int steps = static_cast<int>(scale.ticks.size()) - 1;
   const int rowsPerStep =
       std::max(1, static_cast<int>(std::lround(static_cast<double>(layout.height) / steps)));
@@ -145,6 +129,13 @@ std::string plotBlocks(const PlotSeries& series, BlockLayout layout) {
       if (eighths > 0) paint(r, v > 0 ? g.up[eighths] : g.down[eighths]);
     }
   }
+  if (series.target) {
+    // Through the blanks of the row nearest the target, behind the bars.
+    const int r = std::clamp(
+        static_cast<int>(std::lround((scale.high - series.target->total) / unit)), 0, rows - 1);
+    for (std::string& cell : grid[static_cast<std::size_t>(r)])
+      if (cell == " ") cell = g.target;
+  }
   if (!any) {
     const std::string message = total == 0 ? "no days to show" : "nothing recorded in this range";
     putText(grid[static_cast<std::size_t>(rows / 2)],
@@ -152,6 +143,12 @@ std::string plotBlocks(const PlotSeries& series, BlockLayout layout) {
   }
 
   std::string text = fitted(chartTitle(series), width);
+  if (series.target) {
+    for (const std::string& line :
+         wrappedLines(std::string(g.target) + g.target + " " + targetSentence(series),
+                      static_cast<std::size_t>(width)))
+      text += line + "\n";
+  }
   text += fitted(valueAxisTitle(series), width);
   for (int r = 0; r < rows; ++r) {
     const bool ticked = r % rowsPerStep == 0;
@@ -184,9 +181,11 @@ std::string plotBlocks(const PlotSeries& series, BlockLayout layout) {
                       ' ') +
           timeTitle + "\n";
   if (skipped > 0) {
-    text += wrapped("The first " + std::to_string(skipped) + " of " + std::to_string(total) +
-                        " are left out for the terminal's width; --by week or month shows more.",
-                    width);
+    for (const std::string& line :
+         wrappedLines("The first " + std::to_string(skipped) + " of " + std::to_string(total) +
+                          " are left out for the terminal's width; --by week or month shows more.",
+                      static_cast<std::size_t>(width)))
+      text += line + "\n";
   }
   return text;
 }

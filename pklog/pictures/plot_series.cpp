@@ -96,7 +96,9 @@ bool summed(PlotMeasure measure) {
 
 PlotSeries plotSeries(const std::vector<DatedRecord>& days, PlotMeasure measure,
                       PlotPeriod period) {
-  PlotSeries series{measure, period, {}};
+  PlotSeries series;
+  series.measure = measure;
+  series.period = period;
   double total = 0;
   int recorded = 0;
   auto close = [&] {
@@ -135,6 +137,17 @@ sys_days periodEnd(sys_days start, PlotPeriod period) {
       return sys_days{year_month_day{start} + months{1}};
   }
   return start + days{1};
+}
+
+TargetCount countTarget(const PlotSeries& series) {
+  TargetCount count;
+  if (!series.target) return count;
+  for (const PlotPoint& point : series.points) {
+    if (point.start > series.target->through) break;
+    ++count.weeks;
+    if (point.value && *point.value >= series.target->total) ++count.met;
+  }
+  return count;
 }
 
 std::string isoDate(sys_days day) {

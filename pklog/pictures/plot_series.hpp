@@ -44,13 +44,28 @@ struct PlotPoint {
   std::optional<double> value;  // none: nothing recorded in it
 };
 
+// A total to reach each week, for miles or time by week: drawn as a line, and the weeks begun by
+// `through` (today, in a year still running) counted against it.
+struct WeeklyTarget {
+  double total = 0;
+  std::chrono::sys_days through{};
+};
+
 struct PlotSeries {
   PlotMeasure measure = PlotMeasure::kMiles;
   PlotPeriod period = PlotPeriod::kDay;
   std::vector<PlotPoint> points;
   std::chrono::sys_days first{};  // the range's first and last day, when it has any
   std::chrono::sys_days last{};
+  std::optional<WeeklyTarget> target;
 };
+
+// Of the weeks begun by the target's day, how many reached its total.
+struct TargetCount {
+  int met = 0;
+  int weeks = 0;
+};
+TargetCount countTarget(const PlotSeries& series);
 
 // From days in date order with no day missing. Weeks start on Monday, months on the 1st; a week
 // or month cut by the range's ends holds only the days inside it. Miles and time are summed over

@@ -13,11 +13,12 @@ namespace pk::pklog {
 
 namespace {
 
-constexpr double kLeft = 84, kRight = 24, kTop = 44, kBottom = 62;
+constexpr double kRight = 24, kTop = 44, kBottom = 62;
 constexpr double kTickFont = 12;
 constexpr const char* kFont = "sans-serif";
 constexpr const char* kBarColour = "#2f6fb0";
 constexpr const char* kLineColour = "#b0452f";
+constexpr const char* kTargetColour = "#b07a00";
 
 struct Frame {
   double x, y, width, height;
@@ -173,12 +174,60 @@ void line(MarkupWriter& svg, const PlotSeries& series, const Frame& frame,
   }
 }
 
+// Lines of text centred above the frame, broken to the picture's width at `font`'s glyph width;
+// the y of the line after them.
+double headLines(MarkupWriter& svg, const std::string& text, const char* kind, double font,
+                 bool bold, double y, double width) {
+  const auto fits = static_cast<std::size_t>(std::max(8.0, (width - 16) / (0.6 * font)));
+  for (const std::string& line : wrappedLines(text, fits)) {
+    svg.text("text",
+             {{"class", kind},
+              {"x", svgNumber(width / 2)},
+              {"y", svgNumber(y)},
+              {"text-anchor", "middle"},
+              {"font-family", kFont},
+              {"font-size", svgNumber(font)},
+              {"font-weight", bold ? "bold" : "normal"},
+              {"fill", "#111"}},
+             line);
+    y += font * 1.25;
+  }
+  return y;
+}
+
+// A dashed line across the frame at the target, named at its right end.
+void targetLine(MarkupWriter& svg, const PlotSeries& series, const Frame& frame,
+                const ValueScale& scale) {
+  const double total = series.target->total;
+  const double y = frame.y + frame.height * (1 - scale.fraction(total));
+  svg.empty("line", {{"class", "target"},
+                     {"data-value", valueText(total)},
+                     {"x1", svgNumber(frame.x)},
+                     {"x2", svgNumber(frame.x + frame.width)},
+                     {"y1", svgNumber(y)},
+                     {"y2", svgNumber(y)},
+                     {"stroke", kTargetColour},
+                     {"stroke-width", "2"},
+                     {"stroke-dasharray", "6 4"}});
+  // Above the line, or below it where the line runs along the frame's top.
+  const double labelY = y - 5 < frame.y + kTickFont ? y + kTickFont + 3 : y - 5;
+  svg.text("text",
+           {{"class", "target-label"},
+            {"x", svgNumber(frame.x + frame.width - 4)},
+            {"y", svgNumber(labelY)},
+            {"text-anchor", "end"},
+            {"font-family", kFont},
+            {"font-size", svgNumber(kTickFont)},
+            {"fill", kTargetColour}},
+           "target " + valueText(total));
+}
+
 }  // namespace
 
 std::string plotSvg(const PlotSeries& series, bool standalone, SvgChartLayout size) {
-  const Frame frame{kLeft, kTop, size.width - kLeft - kRight, size.height - kTop - kBottom};
   const bool asLine = drawnAsLine(series.measure);
-  const ValueScale scale = seriesScale(series, 5);
+  const ValueScale scale =
+      seriesScale(series, 5, series.target ? std::optional(series.target->total) : std::nullopt);
   const bool any = std::any_of(series.points.begin(), series.points.end(),
                                [](const PlotPoint& point) { return point.value.has_value(); });
   const std::string title = chartTitle(series);
@@ -202,16 +251,16 @@ std::string plotSvg(const PlotSeries& series, bool standalone, SvgChartLayout si
                      {"width", width},
                      {"height", height},
                      {"fill", "#fff"}});
-  svg.text("text",
-           {{"class", "chart-title"},
-            {"x", svgNumber(size.width / 2)},
-            {"y", "24"},
-            {"text-anchor", "middle"},
-            {"font-family", kFont},
-            {"font-size", "16"},
-            {"font-weight", "bold"},
-            {"fill", "#111"}},
-           title);
+  double below = headLines(svg, title, "chart-title", 16, true, 24, size.width);
+  if (series.target)
+    below = headLines(svg, targetSentence(series), "target-count", 12, false, below, size.width);
+  const double top = std::max(kTop, below - 4);
+  // Room on the left for the longest value label and the axis's title beyond it.
+  double longest = 0;
+  for (const double tick : scale.ticks)
+    longest = std::max(longest, labelWidth(valueText(tick)));
+  const double left = 40 + longest;
+  const Frame frame{left, top, size.width - left - kRight, size.height - top - kBottom};
   valueAxis(svg, frame, scale);
   timeAxis(svg, series, frame, size.width);
   if (!series.points.empty()) {
@@ -221,6 +270,7 @@ std::string plotSvg(const PlotSeries& series, bool standalone, SvgChartLayout si
       bars(svg, series, frame, scale);
     }
   }
+  if (series.target) targetLine(svg, series, frame, scale);
   if (!any) {
     svg.text("text",
              {{"class", "no-data"},

@@ -28,6 +28,26 @@ std::string plural(std::size_t count, std::string_view noun) {
 
 }  // namespace
 
+std::vector<std::string> wrappedLines(std::string_view text, std::size_t width) {
+  std::vector<std::string> lines;
+  std::string line;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find(' ', start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view word = text.substr(start, end - start);
+    if (!line.empty() && line.size() + 1 + word.size() > width) {
+      lines.push_back(line);
+      line.clear();
+    }
+    if (!line.empty()) line += ' ';
+    line += word;
+    start = end + 1;
+  }
+  if (!line.empty() || lines.empty()) lines.push_back(line);
+  return lines;
+}
+
 std::string valueText(double value) {
   if (value == std::floor(value) && std::abs(value) < 1e15) {
     return std::to_string(static_cast<long long>(value));
@@ -66,12 +86,21 @@ std::string chartDescription(const PlotSeries& series) {
   if (!drawnAsLine(series.measure) && series.measure != PlotMeasure::kFeel) {
     text += ", total " + valueText(total);
   }
+  if (series.target) text += ". A line marks the target: " + targetSentence(series);
   if (drawnAsLine(series.measure)) {
     return text +
            ". The line joins the periods with a value, a dot on each, and breaks only where "
            "more than a week passes without one.";
   }
   return text + ". Periods without a value are left as gaps.";
+}
+
+std::string targetSentence(const PlotSeries& series) {
+  if (!series.target) return "";
+  const TargetCount count = countTarget(series);
+  return std::to_string(count.met) + " of " +
+         plural(static_cast<std::size_t>(count.weeks), "week") + " reached the target of " +
+         valueText(series.target->total) + " " + std::string(measureUnit(series.measure));
 }
 
 std::string valueAxisTitle(const PlotSeries& series) {

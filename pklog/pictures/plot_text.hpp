@@ -3,6 +3,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "pklog/pictures/plot_series.hpp"
 
@@ -15,6 +17,10 @@ std::string chartTitle(const PlotSeries& series);
 std::string chartDescription(const PlotSeries& series);
 std::string valueAxisTitle(const PlotSeries& series);  // "miles per week"
 std::string timeAxisTitle(const PlotSeries& series);   // "day", "week (from Monday)", "month"
+// "3 of 5 weeks reached the target of 25 miles"; empty without a target.
+std::string targetSentence(const PlotSeries& series);
+// The text broken at blanks into lines of at most `width` characters (a longer word alone).
+std::vector<std::string> wrappedLines(std::string_view text, std::size_t width);
 // A whole number as it is, anything else with one decimal.
 std::string valueText(double value);
 

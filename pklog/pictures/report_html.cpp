@@ -40,10 +40,14 @@ table.cal td{text-align:center;padding:.12rem 0;border:1px solid #fff}
 .none{color:#999}.l0{background:#e8eef5}.l1{background:#c6dbef}.l2{background:#9ecae1}
 .l3{background:#4292c6;color:#fff}.l4{background:#08519c;color:#fff}
 .legend span{display:inline-block;padding:0 .4rem;margin-right:.25rem;font-size:.75rem}
-svg.chart{width:100%;min-width:30rem;height:auto;display:block}
-.scroll{overflow-x:auto}
+svg.chart{width:100%;height:auto;display:block}
+.narrow{display:none}.narrow svg.chart{max-width:30rem;margin:0 auto}
+@media (max-width:42.5rem){.wide{display:none}.narrow{display:block}}
+table.cal,svg.chart,tr{break-inside:avoid}
 table.sums{border-collapse:collapse;width:100%;font-size:.85rem;font-variant-numeric:tabular-nums}
-table.sums th,table.sums td{padding:.2rem .4rem;border-bottom:1px solid #ddd;text-align:right}
+table.sums th,table.sums td{padding:.2rem .3rem;border-bottom:1px solid #ddd;text-align:right}
+table.sums th{font-weight:600;vertical-align:bottom}
+@media (max-width:30rem){table.sums{font-size:.75rem}table.sums th,table.sums td{padding:.2rem .15rem}}
 table.sums th:first-child,table.sums td:first-child{text-align:left}
 table.sums tfoot td{font-weight:bold;border-bottom:none}
 @page{margin:12mm}
@@ -181,21 +185,57 @@ void calendarSection(MarkupWriter& page, const ReportInput& input) {
   page.close("section");
 }
 
+// Each chart twice, one shown by the page's width: scaled to a phone's width, one drawing's
+// labels would shrink below a readable size, so a narrow drawing with its own ticks takes over.
 void chartSection(MarkupWriter& page, const std::string& id, const std::string& heading,
-                  const PlotSeries& series) {
+                  const PlotSeries& series, const std::string& note = "") {
   page.open("section", {{"id", id}});
   page.text("h2", {}, heading);
-  // Below a readable size the chart scrolls within its box rather than the page sideways.
-  page.open("div", {{"class", "scroll"}});
-  page.raw(plotSvg(series, false, SvgChartLayout{720, 360, id + "-chart"}));
+  if (!note.empty()) page.text("p", {{"class", "target"}}, note);
+  page.open("div", {{"class", "wide"}});
+  page.raw(plotSvg(series, false, SvgChartLayout{700, 350, id + "-chart"}));
+  page.close("div");
+  page.open("div", {{"class", "narrow"}});
+  page.raw(plotSvg(series, false, SvgChartLayout{320, 280, id + "-narrow"}));
   page.close("div");
   page.close("section");
+}
+
+// The weeks that reached the target, and for a year still running what the rest of it needs
+// for the target's 52 weeks; for a year gone by, how far it came.
+std::string targetNote(const ReportInput& input, const PlotSeries& weeks) {
+  using namespace std::chrono;
+  const double target = *input.target;
+  const double goal = target * 52;
+  const sys_days last = year{input.year} / December / 31;
+  const TargetCount count = countTarget(weeks);
+  std::string note = "Target " + valueText(target) + " miles a week: " + std::to_string(count.met) +
+                     " of " + std::to_string(count.weeks) +
+                     (count.weeks == 1 ? " week" : " weeks") + " reached it";
+  double done = 0;
+  for (const DatedRecord& day : input.days)
+    if (day.date <= input.today && day.record) done += day.record->miles;
+  const std::string year = std::to_string(input.year);
+  const std::string whole =
+      valueText(goal) + " miles in " + year + " (" + valueText(target) + " × 52)";
+  if (input.today >= last) return note + ". " + valueText(done) + " of " + whole + ".";
+  if (input.today < sys_days{std::chrono::year{input.year} / January / 1}) return note + ".";
+  note += " so far. For " + whole + ": " + valueText(done) + " so far";
+  if (done >= goal) return note + ", reached.";
+  const auto daysLeft = (last - input.today).count();
+  note += ", " + valueText(goal - done) + " to go";
+  if (daysLeft < 7) {
+    return note + " in the " + std::to_string(daysLeft) + (daysLeft == 1 ? " day" : " days") +
+           " left.";
+  }
+  const double weeksLeft = static_cast<double>(daysLeft) / 7;
+  return note + ": " + oneDecimal((goal - done) / weeksLeft) + " miles a week over the " +
+         oneDecimal(weeksLeft) + " weeks left.";
 }
 
 void monthlySection(MarkupWriter& page, const std::vector<LogDay>& days, const YearTotals& year) {
   page.open("section", {{"id", "months"}});
   page.text("h2", {}, "Monthly totals");
-  page.open("div", {{"class", "scroll"}});
   page.open("table", {{"class", "sums"}});
   page.raw(
       "<thead><tr><th>Month</th><th>Days</th><th>Miles</th><th>Minutes</th><th>Mean feel</th>"
@@ -226,7 +266,6 @@ void monthlySection(MarkupWriter& page, const std::vector<LogDay>& days, const Y
   page.close("tr");
   page.raw("</tfoot>\n");
   page.close("table");
-  page.close("div");
   page.close("section");
 }
 
@@ -246,7 +285,6 @@ void comparisonSection(MarkupWriter& page, int thisYear, const std::vector<LogDa
   const std::string last = std::to_string(thisYear - 1), current = std::to_string(thisYear);
   page.open("section", {{"id", "compare"}});
   page.text("h2", {}, current + " beside " + last);
-  page.open("div", {{"class", "scroll"}});
   page.open("table", {{"class", "sums"}});
   page.raw("<thead><tr><th>Month</th><th>Days " + last + "</th><th>Days " + current +
            "</th><th>Miles " + last + "</th><th>Miles " + current +
@@ -273,7 +311,6 @@ void comparisonSection(MarkupWriter& page, int thisYear, const std::vector<LogDa
            std::to_string(totalNow) + "</td><td>" + (totalNow - totalBefore > 0 ? "+" : "") +
            std::to_string(totalNow - totalBefore) + "</td></tr></tfoot>\n");
   page.close("table");
-  page.close("div");
   page.close("section");
 }
 
@@ -298,8 +335,13 @@ std::string reportHtml(const ReportInput& input) {
   page.text("h1", {}, "Training " + year);
   summaryLine(page, totals);
   calendarSection(page, input);
-  chartSection(page, "weekly-miles", "Miles by week",
-               plotSeries(input.days, PlotMeasure::kMiles, PlotPeriod::kWeek));
+  PlotSeries weeks = plotSeries(input.days, PlotMeasure::kMiles, PlotPeriod::kWeek);
+  std::string note;
+  if (input.target) {
+    weeks.target = WeeklyTarget{*input.target, input.today};
+    note = targetNote(input, weeks);
+  }
+  chartSection(page, "weekly-miles", "Miles by week", weeks, note);
   chartSection(page, "weight", "Weight",
                plotSeries(input.days, PlotMeasure::kWeight, PlotPeriod::kDay));
   chartSection(page, "feel", "Feel by week",

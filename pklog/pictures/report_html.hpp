@@ -4,6 +4,8 @@
 // phone's width.
 #pragma once
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,8 @@ struct ReportInput {
   int year = 0;
   std::vector<DatedRecord> days;      // January 1st to December 31st of the year
   std::vector<DatedRecord> lastYear;  // the year before, the same way; compared when written
+  std::optional<double> target;       // miles a week to reach
+  std::chrono::sys_days today{};      // for the weeks begun and the weeks left of the year
 };
 
 std::string reportHtml(const ReportInput& input);

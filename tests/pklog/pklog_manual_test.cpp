@@ -32,8 +32,8 @@ TEST(PklogManual, EachCommandsSynopsisOnOneLine) {
       "       add DATE [OPTIONS]",
       "       summary [--by week|month|year] [--from DATE] [--to DATE] [--all-years]",
       "       backup [-d DIR]",
-      "       plot MEASURE [--from DATE] [--to DATE] [--by day|week|month] [-o FILE]",
-      "       report -o FILE",
+      "       plot MEASURE [OPTIONS] [-o FILE]",
+      "       report [--target N] -o FILE",
       "ENVIRONMENT",
   };
   for (const std::string& tag : tags)

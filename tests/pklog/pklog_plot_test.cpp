@@ -161,6 +161,35 @@ TEST(PklogPlot, ASmallDayShowsAboveZeroOnEveryStep) {
   }
 }
 
+TEST(PklogPlot, TheTerminalChartDrawsTheWeeklyTarget) {
+  // Weeks of 3 (Sun 03-01) and 14 miles against 10: a dotted row at the tick of 10 behind the
+  // bars, and the count under the title.
+  TempDir dir;
+  dir.writeFile("training.log", logBytes(64, kDays));
+  StartOptions options;
+  options.program = PKLOG_BINARY;
+  options.args = {"--year", "2026", "plot", "miles", "--by", "week", "--target", "10"};
+  options.workDir = dir.path();
+  options.cols = 60;
+  options.env = {"TERM=xterm-256color", "LC_ALL=", "LC_CTYPE=", "LANG=C.UTF-8"};
+  PtySession session(options);
+  ASSERT_EQ(session.waitExit(), exitedWith(0)) << session.dump();
+  const ScreenChart chart = readChart(session);
+  const std::string shown = dump(chart);
+  EXPECT_EQ(session.rowCodePoints(2).find(U"┈┈ 1 of 2 weeks reached the target of 10 miles"), 0u)
+      << shown;
+  std::size_t dotted = 0;
+  for (const std::u32string& row : chart.rows) {
+    const std::size_t count = static_cast<std::size_t>(std::count(row.begin(), row.end(), U'┈'));
+    if (count == 0 || row.find(U"reached") != std::u32string::npos) continue;
+    EXPECT_EQ(row.find(U"10 ┤"), 0u) << shown;
+    dotted += count;
+  }
+  // Every column but the wider bar's.
+  EXPECT_GT(dotted, 40u) << shown;
+  EXPECT_LT(dotted, 60u) << shown;
+}
+
 TEST(PklogPlot, PipeAndFileGetTheSameSvg) {
   TempDir dir;
   dir.writeFile("training.log", logBytes(64, kDays));
@@ -189,12 +218,11 @@ TEST(PklogPlot, TheYearsTurnFromTheLogAndLastYearsArchive) {
   const RunResult result = runPklog(dir.path(), {"--year", "2026", "plot", "miles", "--from",
                                                  "2025-12-29", "--to", "2026-01-03"});
   ASSERT_EQ(result.status, 0) << result.err;
-  EXPECT_TRUE(chartMatches(
-      result.out,
-      {{"2025-12-29", "2025-12-30", "2025-12-31", "2026-01-01", "2026-01-02", "2026-01-03"},
-       {{"2025-12-30", 3}, {"2026-01-01", 4}, {"2026-01-02", 6}},
-       false,
-       "miles"}));
+  EXPECT_TRUE(chartMatches(result.out, {{"2025-12-29", "2025-12-30", "2025-12-31", "2026-01-01",
+                                         "2026-01-02", "2026-01-03"},
+                                        {{"2025-12-30", 3}, {"2026-01-01", 4}, {"2026-01-02", 6}},
+                                        false,
+                                        "miles"}));
 }
 
 TEST(PklogPlot, RefusesWhatCannotBeDrawn) {
@@ -215,6 +243,18 @@ TEST(PklogPlot, RefusesWhatCannotBeDrawn) {
       {{"plot", "miles", "-o", "training.log"}, 2, "is a training log"},
       {{"plot", "miles", "-f", "missing.log"}, 1, "missing.log: no such log file"},
       {{"report"}, 2, "--output is required"},
+      {{"plot", "miles", "--target", "20"},
+       2,
+       "--target: a total for each week; give it with --by week"},
+      {{"plot", "weight", "--by", "week", "--target", "20"},
+       2,
+       "a weekly total of miles or time, not of weight"},
+      {{"plot", "miles", "--by", "week", "--target", "0"},
+       2,
+       "--target \"0\": not a weekly total above 0"},
+      {{"report", "-o", "r.html", "--target", "20 miles"},
+       2,
+       "--target \"20 miles\": not a weekly total"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));

@@ -15,6 +15,7 @@
 
 #include "pklog/pictures/plot_series.hpp"
 #include "pklog/pictures/plot_svg.hpp"
+#include "pklog/pictures/plot_text.hpp"
 #include "tests/pklog/plot_days.hpp"
 #include "tests/pklog/svg_elements.hpp"
 #include "tests/support/pipe_run.hpp"
@@ -439,6 +440,68 @@ TEST(PlotSvg, WeightScaleSpansTenPoundsOrTheData) {
     for (const SvgElement& e : *elements)
       if (e.hasClass("tick")) ticks.push_back(std::stod(e.attribute("data-value")));
     EXPECT_EQ(ticks, c.ticks);
+  }
+}
+
+// A weekly target: a line across the frame at its value on the tick scale (taken into the scale
+// when above every week), and the weeks begun by its day counted against it.
+TEST(PlotSvg, TargetLineAndTheWeeksThatReachedIt) {
+  // Mon 2026-03-02 to Sun 03-29: weeks of 21, 14, nothing, 28 miles.
+  std::vector<std::optional<int>> miles(28, kGap);
+  for (const int day : {0, 2, 4})
+    miles[static_cast<std::size_t>(day)] = 7;
+  miles[8] = 14;
+  miles[21] = 20;
+  miles[27] = 8;
+  const struct {
+    double target;
+    sys_days through;
+    const char* count;
+  } cases[] = {
+      {20, 2026y / March / 29, "2 of 4 weeks reached the target of 20 miles"},
+      {21, 2026y / March / 29, "2 of 4 weeks reached the target of 21 miles"},
+      {22, 2026y / March / 29, "1 of 4 weeks reached the target of 22 miles"},
+      {20, 2026y / March / 10, "1 of 2 weeks reached the target of 20 miles"},
+      {50, 2026y / March / 29, "0 of 4 weeks reached the target of 50 miles"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.count);
+    pklog::PlotSeries series = pklog::plotSeries(milesFrom(2026y / March / 2, miles),
+                                                 PlotMeasure::kMiles, PlotPeriod::kWeek);
+    series.target = pklog::WeeklyTarget{c.target, c.through};
+    const std::string svg = pklog::plotSvg(series);
+    EXPECT_TRUE(chartMatches(svg, {{"2026-03-02", "2026-03-09", "2026-03-16", "2026-03-23"},
+                                   {{"2026-03-02", 21}, {"2026-03-09", 14}, {"2026-03-23", 28}},
+                                   false,
+                                   "miles per week"}));
+    std::string error;
+    const auto elements = parseSvg(svg, error);
+    ASSERT_TRUE(elements) << error;
+    const SvgElement *frame = nullptr, *target = nullptr;
+    std::vector<std::pair<double, double>> ticks;  // value, y
+    std::vector<std::string> counts, desc;
+    for (const SvgElement& e : *elements) {
+      if (e.hasClass("frame")) frame = &e;
+      if (e.hasClass("target")) target = &e;
+      if (e.hasClass("tick"))
+        ticks.emplace_back(std::stod(e.attribute("data-value")), e.number("y1"));
+      if (e.hasClass("target-count")) counts.push_back(e.text);
+      if (e.name == "desc") desc.push_back(e.text);
+    }
+    ASSERT_TRUE(frame && target && ticks.size() >= 2);
+    std::sort(ticks.begin(), ticks.end());
+    EXPECT_GE(ticks.back().first, c.target);
+    const double y = ticks[0].second + (c.target - ticks[0].first) *
+                                           (ticks.back().second - ticks[0].second) /
+                                           (ticks.back().first - ticks[0].first);
+    EXPECT_NEAR(target->number("y1"), y, 0.02);
+    EXPECT_NEAR(target->number("y2"), y, 0.02);
+    EXPECT_NEAR(target->number("x1"), frame->number("x"), 0.02);
+    EXPECT_NEAR(target->number("x2"), frame->number("x") + frame->number("width"), 0.02);
+    EXPECT_EQ(target->attribute("data-value"), pklog::valueText(c.target));
+    EXPECT_EQ(counts, std::vector<std::string>{c.count});
+    ASSERT_EQ(desc.size(), 1u);
+    EXPECT_NE(desc[0].find(c.count), std::string::npos) << desc[0];
   }
 }
 

@@ -1,19 +1,25 @@
 // pklog report in a real browser: headless Chromium loads the page from its file and must log
 // nothing to its console (the page's own policy turns any fetch into a logged refusal); its
-// screenshot has the window's size; its DOM holds the days and totals of a known log; in an
-// iframe as narrow as a phone and as an A4 page's text it has nothing to scroll sideways; it
-// prints. CI requires the browser; a plain make test without it skips, naming the package.
+// screenshot has the window's size; its DOM holds the days and totals of a known log; measured in
+// a frame as wide as a phone, a tablet and a desktop, nothing passes the right edge and no text is
+// drawn under 11 pixels; printed on A4 and Letter and read back by poppler-utils, nothing passes a
+// margin and no chart or table row is split. CI requires the browser; a plain make test without
+// it skips, naming the package.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "pklog/pictures/report_html.hpp"
 #include "tests/pklog/pklog_run.hpp"
+#include "tests/pklog/svg_elements.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace pk::test {
@@ -93,17 +99,108 @@ const std::vector<std::pair<int, Fields>> kDays = {{60, {3, 30, 7, 160}},
                                                    {64, {1, 10, 5, 158}},
                                                    {91, {12, 95, 9, 157}}};
 
-// A page that loads the report in an iframe of the given width and writes what it measures into
-// its own DOM: the browser's file access lets it read the report's.
+// A page that loads the report in an iframe of the given width (headless Chromium keeps its
+// window 500 pixels wide at least, so a phone's width is measured inside a frame) and writes into
+// its own DOM what it measured there: the frame's width, every element box and every drawn text
+// that passes the right or left edge, and every text drawn under 11 pixels high (an SVG's text at
+// its font size times the SVG's scale on the screen, which the computed size leaves out).
 std::string probePage(int width) {
-  return "<!DOCTYPE html><html><body><iframe id=\"f\" src=\"report.html\" style=\"width:" +
+  return "<!DOCTYPE html><html><body style=\"margin:0\"><iframe id=\"f\" src=\"report.html\" "
+         "style=\"width:" +
          std::to_string(width) +
-         "px;height:700px;border:0\"></iframe><pre id=\"out\">waiting</pre><script>"
-         "document.getElementById('f').addEventListener('load', () => {"
-         "const d = document.getElementById('f').contentDocument.documentElement;"
-         "document.getElementById('out').textContent ="
-         "'measured ' + (d.scrollWidth > d.clientWidth ? 'overflow ' : 'fits ') + d.scrollWidth;"
+         "px;height:20000px;border:0\"></iframe><pre id=\"out\">waiting</pre><script>"
+         "const f = document.getElementById('f');"
+         "f.addEventListener('load', () => {"
+         "const w = f.contentWindow, d = f.contentDocument;"
+         "const edge = d.documentElement.clientWidth, faults = [];"
+         "const name = (e) => e.tagName + (e.id ? '#' + e.id : '') +"
+         "  (e.getAttribute('class') ? '.' + e.getAttribute('class') : '');"
+         "for (const e of d.body.querySelectorAll('*')) {"
+         "  const r = e.getBoundingClientRect();"
+         "  if (r.width === 0 && r.height === 0) continue;"
+         "  if (r.right > edge + 0.5 || r.left < -0.5) faults.push('box ' + name(e));"
+         "}"
+         "const walk = d.createTreeWalker(d.body, NodeFilter.SHOW_TEXT);"
+         "let texts = 0, svgTexts = 0;"
+         "for (let n; (n = walk.nextNode());) {"
+         "  if (!n.data.trim() || n.parentElement.closest('title, desc')) continue;"
+         "  const range = d.createRange();"
+         "  range.selectNodeContents(n);"
+         "  const rects = range.getClientRects();"
+         "  if (rects.length === 0) continue;"
+         "  let size = parseFloat(w.getComputedStyle(n.parentElement).fontSize);"
+         "  if (n.parentElement.namespaceURI === 'http://www.w3.org/2000/svg') {"
+         "    const m = n.parentElement.getScreenCTM();"
+         "    size *= Math.hypot(m.a, m.b);"
+         "    ++svgTexts;"
+         "  }"
+         "  ++texts;"
+         "  if (size < 11) faults.push(size.toFixed(1) + 'px: ' + n.data.slice(0, 40));"
+         "  for (const r of rects)"
+         "    if (r.right > edge + 0.5 || r.left < -0.5) faults.push('past: ' + n.data.slice(0, "
+         "40));"
+         "}"
+         "document.getElementById('out').textContent = 'measured width ' + w.innerWidth +"
+         "  ' scroll ' + d.documentElement.scrollWidth + ' texts ' + texts + ' in svg ' + svgTexts "
+         "+"
+         "  ' faults ' + faults.length + '\\n' + faults.slice(0, 20).join('\\n');"
          "});</script></body></html>";
+}
+
+// What pdftotext found on each page of a PDF: the page's size and its words' boxes (points), and
+// each page's text laid out as lines.
+struct PdfWord {
+  int page;
+  double left, top, right, bottom;
+  std::string text;
+};
+struct PdfPages {
+  double width = 0, height = 0;
+  std::vector<PdfWord> words;
+  std::vector<std::string> layouts;  // a page's text, as pdftotext -layout lays it out
+};
+
+std::optional<PdfPages> readPdf(const std::string& pdftotext, const std::string& pdf,
+                                std::string& why) {
+  const RunResult boxes = runProgram(pdftotext, {"-bbox-layout", pdf, "-"});
+  if (boxes.status != 0) {
+    why = boxes.err;
+    return std::nullopt;
+  }
+  const auto elements = parseSvg(boxes.out, why);
+  if (!elements) return std::nullopt;
+  PdfPages pages;
+  int page = 0;
+  for (const SvgElement& e : *elements) {
+    if (e.name == "page") {
+      ++page;
+      pages.width = e.number("width");
+      pages.height = e.number("height");
+    }
+    if (e.name == "word") {
+      pages.words.push_back(PdfWord{page, e.number("xMin"), e.number("yMin"), e.number("xMax"),
+                                    e.number("yMax"), e.text});
+    }
+  }
+  for (int p = 1; p <= page; ++p) {
+    const std::string number = std::to_string(p);
+    pages.layouts.push_back(
+        runProgram(pdftotext, {"-layout", "-f", number, "-l", number, pdf, "-"}).out);
+  }
+  return pages;
+}
+
+// The page on which a sequence of words first appears, and the index just after it.
+std::optional<std::pair<int, std::size_t>> findWords(const PdfPages& pages,
+                                                     const std::vector<std::string>& wanted,
+                                                     std::size_t from = 0) {
+  for (std::size_t i = from; i + wanted.size() <= pages.words.size(); ++i) {
+    bool all = true;
+    for (std::size_t k = 0; k < wanted.size() && all; ++k)
+      all = pages.words[i + k].text == wanted[k];
+    if (all) return std::pair(pages.words[i].page, i + wanted.size());
+  }
+  return std::nullopt;
 }
 
 TEST(ReportBrowser, LoadsCleanHoldsTheLogAndNarrows) {
@@ -157,22 +254,120 @@ TEST(ReportBrowser, LoadsCleanHoldsTheLogAndNarrows) {
   EXPECT_EQ(pngWord(*png, 16), 1000u);
   EXPECT_EQ(pngWord(*png, 20), 1400u);
 
-  // A phone's width, and the text width of an A4 page with the page's 12 mm margins.
-  for (const int width : {360, 703}) {
+  // A phone, a tablet and a desktop: nothing past the right edge, no text under 11 pixels, and
+  // some of it drawn by the charts (whose drawing at that width is the one measured).
+  for (const int width : {360, 768, 1000}) {
     SCOPED_TRACE(width);
     dir.writeFile("probe.html", probePage(width));
     const RunResult probe =
         browser.run({"--allow-file-access-from-files", "--virtual-time-budget=5000", "--dump-dom"},
                     "file://" + dir.file("probe.html"));
-    EXPECT_NE(probe.out.find("measured fits"), std::string::npos) << probe.out.substr(0, 2000);
+    const std::string wanted =
+        "measured width " + std::to_string(width) + " scroll " + std::to_string(width) + " texts ";
+    EXPECT_NE(probe.out.find(wanted), std::string::npos) << probe.out.substr(0, 3000);
+    EXPECT_NE(probe.out.find(" faults 0\n"), std::string::npos) << probe.out.substr(0, 3000);
+    EXPECT_EQ(probe.out.find(" in svg 0 "), std::string::npos) << probe.out.substr(0, 3000);
   }
+}
 
-  const RunResult printed =
-      browser.run({"--no-pdf-header-footer", "--print-to-pdf=" + dir.file("report.pdf")}, url);
-  EXPECT_EQ(printed.status, 0);
-  const std::optional<std::string> pdf = dir.readFile("report.pdf");
-  ASSERT_TRUE(pdf.has_value());
-  EXPECT_EQ(pdf->rfind("%PDF", 0), 0u);
+// Printed on A4 and on Letter, the paper size set by an @page rule put into a copy of the page:
+// every word inside the page's 12 mm margins, each chart whole on one page with its heading, and
+// each table row whole on one line of one page.
+TEST(ReportBrowser, PrintsOnA4AndLetterWithNothingSplitOrCut) {
+  REQUIRE_BROWSER(chromium);
+  const std::string pdftotext = findInPath("pdftotext"), pdfinfo = findInPath("pdfinfo");
+  if (pdftotext.find('/') == std::string::npos || pdfinfo.find('/') == std::string::npos) {
+    if (std::getenv("PACEKEEPER_REQUIRE_BROWSER")) FAIL() << "poppler-utils is not installed";
+    GTEST_SKIP() << "poppler-utils is not installed: the printed report not read";
+  }
+  Browser browser(chromium);
+  TempDir dir;
+  std::vector<std::pair<int, Fields>> days;
+  for (int day = 1; day <= 300; ++day)
+    if (day % 3 != 0)
+      days.push_back({day, {3 + day % 9, 30 + day % 40, 5 + day % 4, 170 - day / 30}});
+  dir.writeFile("training.log", withStampedDays({}, days, 2026));
+  dir.writeFile("training-2025.log", withStampedDays({}, {{60, {4, 30, 6, 162}}}, 2025));
+  const RunResult made =
+      runPklog(dir.path(), {"--year", "2026", "report", "--target", "30", "-o", "report.html"});
+  ASSERT_EQ(made.status, 0) << made.err;
+  const std::string page = *dir.readFile("report.html");
+  const double margin = 12 / 25.4 * 72;  // the page's own @page margin, in points
+  for (const auto& [size, name, width, height] :
+       {std::tuple("A4", "(A4)", 595.28, 841.89), std::tuple("letter", "(letter)", 612.0, 792.0)}) {
+    SCOPED_TRACE(size);
+    std::string sized = page;
+    sized.insert(sized.find("</head>"), std::string("<style>@page{size:") + size + "}</style>");
+    dir.writeFile("sized.html", sized);
+    const RunResult printed =
+        browser.run({"--no-pdf-header-footer", "--print-to-pdf=" + dir.file("report.pdf")},
+                    "file://" + dir.file("sized.html"));
+    ASSERT_EQ(printed.status, 0) << printed.err;
+    const RunResult info = runProgram(pdfinfo, {dir.file("report.pdf")});
+    ASSERT_EQ(info.status, 0) << info.err;
+    EXPECT_NE(info.out.find(name), std::string::npos) << info.out;
+    std::string why;
+    const std::optional<PdfPages> pdf = readPdf(pdftotext, dir.file("report.pdf"), why);
+    ASSERT_TRUE(pdf) << why;
+    EXPECT_NEAR(pdf->width, width, 1);
+    EXPECT_NEAR(pdf->height, height, 1);
+    // pdfinfo's count of pages, and enough of them for the calendar, three charts and two tables.
+    const std::size_t count = pdf->layouts.size();
+    EXPECT_NE(info.out.find("Pages:          " + std::string(count < 10 ? " " : "") +
+                            std::to_string(count) + "\n"),
+              std::string::npos)
+        << info.out;
+    EXPECT_GE(count, 3u);
+    EXPECT_LE(count, 6u);
+    for (const PdfWord& word : pdf->words) {
+      EXPECT_TRUE(word.left >= margin - 1 && word.right <= pdf->width - margin + 1 &&
+                  word.top >= margin - 1 && word.bottom <= pdf->height - margin + 1)
+          << "\"" << word.text << "\" on page " << word.page << " at " << word.left << ","
+          << word.top << " to " << word.right << "," << word.bottom;
+    }
+    // Each chart on one page: its section's heading, its title, its target's count and the
+    // title of its time axis, its lowest line.
+    const std::vector<std::vector<std::string>> charts[] = {
+        {{"Miles", "by", "week"},
+         {"Miles", "by", "week,"},
+         {"reached", "the", "target", "of", "30", "miles"},
+         {"(from", "Monday)"}},
+        {{"Weight"}, {"Weight", "by", "day,"}, {"day"}},
+        {{"Feel", "by", "week"}, {"Feel", "by", "week,"}, {"(from", "Monday)"}},
+    };
+    for (const auto& parts : charts) {
+      SCOPED_TRACE(parts[1][0]);
+      std::size_t at = 0;
+      std::optional<int> onPage;
+      for (const std::vector<std::string>& words : parts) {
+        const auto found = findWords(*pdf, words, at);
+        ASSERT_TRUE(found) << words[0];
+        if (!onPage) onPage = found->first;
+        EXPECT_EQ(found->first, *onPage) << words[0] << " on another page";
+        at = found->second;
+      }
+    }
+    // Each row of the monthly totals and of the year beside the last, whole on one line.
+    const std::string months =
+        "(January|February|March|April|May|June|July|August|September|October|November|December|"
+        "Year)";
+    const std::regex monthly(" *" + months + "( +[-+0-9.]+){6} *");
+    const std::regex beside(" *" + months + "( +[-+0-9.]+){5} *");
+    std::size_t monthlyRows = 0, besideRows = 0;
+    for (const std::string& layout : pdf->layouts) {
+      std::istringstream lines(layout);
+      for (std::string line; std::getline(lines, line);) {
+        monthlyRows += std::regex_match(line, monthly) ? 1 : 0;
+        besideRows += std::regex_match(line, beside) ? 1 : 0;
+      }
+    }
+    std::string text;
+    for (const std::string& layout : pdf->layouts)
+      text += layout + "\f";
+    // January to October hold days, and the year's row; beside last year, every month.
+    EXPECT_EQ(monthlyRows, 11u) << text;
+    EXPECT_EQ(besideRows, 13u) << text;
+  }
 }
 
 TEST(ReportBrowser, ThisYearBesideLastYear) {
@@ -188,7 +383,7 @@ TEST(ReportBrowser, ThisYearBesideLastYear) {
     return days;
   };
   TempDir dir;
-  dir.writeFile("report.html", pklog::reportHtml({2026, year(2026, 7), year(2025, 4)}));
+  dir.writeFile("report.html", pklog::reportHtml({2026, year(2026, 7), year(2025, 4), {}, {}}));
   Browser browser(chromium);
   const RunResult dom = browser.run({"--dump-dom"}, "file://" + dir.file("report.html"));
   EXPECT_EQ(browser.console(), "");
@@ -199,7 +394,7 @@ TEST(ReportBrowser, ThisYearBesideLastYear) {
   EXPECT_NE(page.find("<td>Year</td><td>2</td><td>2</td><td>8</td><td>14</td><td>+6</td>"),
             std::string::npos);
   // Without last year's days there is nothing to set beside.
-  EXPECT_EQ(pklog::reportHtml({2026, year(2026, 7), {}}).find("beside"), std::string::npos);
+  EXPECT_EQ(pklog::reportHtml({2026, year(2026, 7), {}, {}, {}}).find("beside"), std::string::npos);
 }
 
 }  // namespace
