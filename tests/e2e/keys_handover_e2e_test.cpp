@@ -35,9 +35,11 @@ using namespace std::chrono_literals;
 
 TEST(KeysHandover, WithoutSignalHandlersTheTerminalIsNotTaken) {
   // The signals' descriptor cannot be had: its call fails as it does with every descriptor taken.
+  // (LeakSanitizer cannot run under strace: its leak check is left out there.)
   TempDir dir;
-  PtySession s(throughShell(
-      dir, "", "strace -qq -o /dev/null -e trace=signalfd4 -e inject=signalfd4:error=EMFILE"));
+  PtySession s(throughShell(dir, "",
+                            "env ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" strace -qq -o "
+                            "/dev/null -e trace=signalfd4 -e inject=signalfd4:error=EMFILE"));
   EXPECT_EQ(s.waitExit(), exitedWith(1));
   EXPECT_EQ(s.stderrText(),
             "pacekeeper: cannot install the signal handlers: Too many open files\n");
