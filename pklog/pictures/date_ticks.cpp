@@ -97,7 +97,9 @@ std::string label(sys_days day, TickKind kind, bool withYear) {
   if (kind == TickKind::kYear) return yearText;
   std::string text = kMonths[static_cast<unsigned>(date.month()) - 1];
   if (kind == TickKind::kDay || kind == TickKind::kMonday) {
-    text += " " + std::to_string(static_cast<unsigned>(date.day()));
+    // Appended apart: GCC 12 at -O3 takes " " + a string for an overlapping copy (-Wrestrict).
+    text += ' ';
+    text += std::to_string(static_cast<unsigned>(date.day()));
     if (withYear) text += ", " + yearText;
   } else if (withYear) {
     text += " " + yearText;
