@@ -72,11 +72,12 @@ std::string importRows() {
   return rows;
 }
 
-// 100,000 days back from the last of the log's year, February 29th left out (it shares March 1st's
+// 100,000 days back from the last of the year before the log's (none after today, which an import
+// refuses), February 29th left out (it shares March 1st's
 // record), each on a row of its own with its ISO date.
 std::string datedRows() {
   std::string rows = "date,miles,time,feel,weight\n";
-  int year = kLogYear;
+  int year = kLogYear - 1;
   int month = 12;
   int day = 31;
   static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
