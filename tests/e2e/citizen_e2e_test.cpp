@@ -586,13 +586,18 @@ TEST(CitizenResources, WaitingAtAPromptOrAtTheChartCostsNoCpuTime) {
   const auto promptBefore = prompt.usage();
   const auto chartBefore = chart.usage();
   ASSERT_TRUE(promptBefore && chartBefore);
-  std::this_thread::sleep_for(10s);
+  std::this_thread::sleep_for(1s);
   const auto promptAfter = prompt.usage();
   const auto chartAfter = chart.usage();
   ASSERT_TRUE(promptAfter && chartAfter);
-  // A clock tick (10 ms) is the smallest amount that shows.
-  EXPECT_LT(promptAfter->cpuSeconds - promptBefore->cpuSeconds, 0.011);
-  EXPECT_LT(chartAfter->cpuSeconds - chartBefore->cpuSeconds, 0.011);
+  // Read from the scheduler to the nanosecond, one second shows what ten seconds of clock ticks
+  // did: a program asleep until a key comes is not given the processor at all, where one that
+  // polls, however rarely, is at each look, and a busy one runs the whole second.
+  for (const auto& [before, after] :
+       {std::pair(*promptBefore, *promptAfter), std::pair(*chartBefore, *chartAfter)}) {
+    EXPECT_LE(after.timesScheduled - before.timesScheduled, 1u);
+    EXPECT_LT(after.runNanoseconds - before.runNanoseconds, 1'000'000u);
+  }
   prompt.type(kCtrlC);
   chart.type(kCtrlC);
   chart.type(" ");

@@ -237,6 +237,8 @@ TEST(PtyHarness, ReadsCpuTimeAndMemoryWhileRunning) {
   std::optional<ProcessUsage> usage = s.usage();
   ASSERT_TRUE(usage);
   EXPECT_GE(usage->cpuSeconds, 0.05);
+  EXPECT_GE(usage->runNanoseconds, 50'000'000u);
+  EXPECT_GT(usage->timesScheduled, 0u);
   EXPECT_GT(usage->rssKb, 0);
   EXPECT_GE(usage->peakRssKb, usage->rssKb);
   s.typeLine("");

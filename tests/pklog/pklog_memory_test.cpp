@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -131,54 +132,90 @@ TEST(PklogMemory, ASecondRowForADayIsRefusedAtItsLine) {
   EXPECT_FALSE(std::filesystem::exists(dir.file("training.log")));
 }
 
-// Every allocation from the n-th on fails, for each n until the command runs through.
-TEST(PklogMemory, RunningOutIsOneLineAndExitStatus1) {
+// Every allocation from the n-th on fails, for each n until the command runs through. Each
+// command's counts are dealt out to a few shards, n = shard, shard + kShards and so on, each its
+// own test that CTest runs beside the others; a shard ends at its first n that runs through,
+// past every allocation the command makes.
+constexpr int kShards = 4;
+
+struct MemoryCase {
+  std::vector<std::string> args;
+  int shard;
+};
+
+// For the test's name in CTest's list.
+void PrintTo(const MemoryCase& c, std::ostream* out) {
+  for (const std::string& arg : c.args)
+    *out << arg << " ";
+  *out << "shard " << c.shard;
+}
+
+class PklogMemoryRunningOut : public testing::TestWithParam<MemoryCase> {};
+
+TEST_P(PklogMemoryRunningOut, IsOneLineAndExitStatus1) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer's allocator cannot be interposed";
 #endif
   const std::string before = logBytes(80, {{61, {5, 40, 7, 160}}});
   // The imported days carry their year's stamp.
   const std::string after = withStampedDays(before, {{60, {1, 2, 0, 0}}, {62, {3, 4, 0, 0}}});
-  const std::vector<std::string> commands[] = {
-      {"import", "in.csv"}, {"import", "in.json"}, {"export", "-o", "out.csv"}};
-  for (const std::vector<std::string>& args : commands) {
-    SCOPED_TRACE(args[0]);
-    int failed = 0;
-    for (int n = 0;; ++n) {
-      ASSERT_LT(n, 20000) << "never ran through";
-      TempDir dir;
-      dir.writeFile("training.log", before);
-      dir.writeFile("in.csv", "date,miles,time\n3/1,1,2\n3/3,3,4\n");
-      dir.writeFile(
-          "in.json",
-          R"([{"date": "3/1", "miles": 1, "time": 2}, {"day": 62, "miles": 3, "time": 4}])");
-      RunOptions options{dir.path(),
-                         std::nullopt,
-                         {"LD_PRELOAD=" PK_FAIL_ALLOC, "PK_FAIL_ALLOC_AFTER=" + std::to_string(n)},
-                         std::nullopt};
-      const RunResult run = runProgram(PKLOG_BINARY, args, options);
-      const std::string log = dir.readFile("training.log").value_or("");
-      ASSERT_EQ(log.size(), before.size());
-      for (std::size_t at = 0; at < log.size(); at += kRecordBytes) {
-        const std::string record = log.substr(at, kRecordBytes);
-        ASSERT_TRUE(record == before.substr(at, kRecordBytes) ||
-                    record == after.substr(at, kRecordBytes))
-            << "n " << n << ", record " << at / kRecordBytes + 1;
-      }
-      if (run.status == 0) {
-        EXPECT_EQ(run.err, "");
-        if (args[0] == "import") {
-          EXPECT_EQ(log, after);
-        }
-        break;
-      }
-      ++failed;
-      ASSERT_EQ(run.status, 1) << "n " << n << ": " << run.err;
-      ASSERT_EQ(run.err, "pklog: out of memory; the command was stopped\n") << "n " << n;
+  const std::vector<std::string>& args = GetParam().args;
+  int failed = 0;
+  for (int n = GetParam().shard;; n += kShards) {
+    ASSERT_LT(n, 20000) << "never ran through";
+    TempDir dir;
+    dir.writeFile("training.log", before);
+    dir.writeFile("in.csv", "date,miles,time\n3/1,1,2\n3/3,3,4\n");
+    dir.writeFile(
+        "in.json",
+        R"([{"date": "3/1", "miles": 1, "time": 2}, {"day": 62, "miles": 3, "time": 4}])");
+    RunOptions options{dir.path(),
+                       std::nullopt,
+                       {"LD_PRELOAD=" PK_FAIL_ALLOC, "PK_FAIL_ALLOC_AFTER=" + std::to_string(n)},
+                       std::nullopt};
+    const RunResult run = runProgram(PKLOG_BINARY, args, options);
+    const std::string log = dir.readFile("training.log").value_or("");
+    ASSERT_EQ(log.size(), before.size());
+    for (std::size_t at = 0; at < log.size(); at += kRecordBytes) {
+      const std::string record = log.substr(at, kRecordBytes);
+      ASSERT_TRUE(record == before.substr(at, kRecordBytes) ||
+                  record == after.substr(at, kRecordBytes))
+          << "n " << n << ", record " << at / kRecordBytes + 1;
     }
-    EXPECT_GT(failed, 100);
+    if (run.status == 0) {
+      EXPECT_EQ(run.err, "");
+      if (args[0] == "import") {
+        EXPECT_EQ(log, after);
+      }
+      break;
+    }
+    ++failed;
+    ASSERT_EQ(run.status, 1) << "n " << n << ": " << run.err;
+    ASSERT_EQ(run.err, "pklog: out of memory; the command was stopped\n") << "n " << n;
   }
+  // Each command makes hundreds of allocations; a shard that failed none was not at work.
+  EXPECT_GT(failed, 100 / kShards);
 }
+
+std::vector<MemoryCase> memoryCases() {
+  std::vector<MemoryCase> cases;
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"import", "in.csv"},
+                                               {"import", "in.json"},
+                                               {"export", "-o", "out.csv"}}) {
+    for (int shard = 0; shard < kShards; ++shard)
+      cases.push_back({args, shard});
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, PklogMemoryRunningOut, testing::ValuesIn(memoryCases()),
+                         [](const testing::TestParamInfo<MemoryCase>& info) {
+                           std::string name;
+                           for (const std::string& arg : info.param.args)
+                             for (const char c : arg)
+                               if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+                           return name + "_" + std::to_string(info.param.shard);
+                         });
 
 }  // namespace
 }  // namespace pk::test

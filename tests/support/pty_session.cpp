@@ -702,6 +702,9 @@ std::optional<ProcessUsage> PtySession::usage() const {
   ProcessUsage usage;
   usage.cpuSeconds =
       static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+  std::ifstream schedstat("/proc/" + std::to_string(programPid_) + "/schedstat");
+  unsigned long long waitingNanoseconds = 0;
+  schedstat >> usage.runNanoseconds >> waitingNanoseconds >> usage.timesScheduled;
   std::ifstream status("/proc/" + std::to_string(programPid_) + "/status");
   std::string line;
   while (std::getline(status, line)) {

@@ -52,9 +52,13 @@ std::ostream& operator<<(std::ostream& out, const ExitStatus& status);
 
 // CPU time and memory of the running process, from /proc.
 struct ProcessUsage {
-  double cpuSeconds = 0;  // user + system time so far
-  long rssKb = 0;         // resident set now (VmRSS)
-  long peakRssKb = 0;     // high-water mark of the resident set (VmHWM)
+  double cpuSeconds = 0;  // user + system time so far, in clock ticks (10 ms)
+  // From the scheduler (/proc/PID/schedstat): the time run so far in nanoseconds, and how many
+  // times it was given the processor, which a program asleep until input comes is not.
+  unsigned long long runNanoseconds = 0;
+  unsigned long long timesScheduled = 0;
+  long rssKb = 0;      // resident set now (VmRSS)
+  long peakRssKb = 0;  // high-water mark of the resident set (VmHWM)
 };
 
 struct StartOptions {
