@@ -18,6 +18,7 @@ enum class LogStep {
   kIsTheLog,     // an archive that is the log itself (a link or a hard link to it), refused
   kLocked,       // another program kept the record locked until the wait was given up
   kKeptFile,     // an output that would replace a log, one of its archives or a backup, refused
+  kOccupied,     // another year's values found in an archive have no free place in their own
 };
 
 struct LogFailure {

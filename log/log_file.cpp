@@ -35,65 +35,57 @@ bool syncFailed(int result) {
   return result != 0 && errno != EINVAL && errno != EROFS;
 }
 
-// A write lock on one record's 128 bytes, held until it goes out of scope. Both programs take it
-// for every write, so that a read-modify-write and another program's write of the same day come
-// one after the other. Open-file-description locks: they belong to this open of the file, and
-// go with its close, also when the program is killed.
-class RecordLock {
- public:
-  RecordLock(int fd, DayNumber day) : fd_(fd), position_(recordPosition(day)) {
-    if (acquire(day)) return;
-    // A file system or a device that keeps no locks: the write goes ahead unguarded, as it
-    // would on a file that no other program writes.
-    if (errno == ENOLCK || errno == EINVAL || errno == EOPNOTSUPP) {
-      fd_ = -1;
-      return;
-    }
-    throwLogFailure(LogStep::kWrite, errno, day);
-  }
-  ~RecordLock() {
-    if (fd_ >= 0) apply(F_UNLCK, F_OFD_SETLK);
-  }
-  RecordLock(const RecordLock&) = delete;
-  RecordLock& operator=(const RecordLock&) = delete;
-
- private:
-  // The lock, once the other program's is let go or, when the program's wait ends first, a
-  // LogStep::kLocked failure. A wait that nothing may end is the kernel's own (F_OFD_SETLKW);
-  // any other tries again after each pause, the pauses doubling from a millisecond: a lock held
-  // for one write is had at once, and a long wait wakes a few times a second.
-  bool acquire(DayNumber day) {
-    const LockWait& wait = lockWait();
-    if (wait.givenUp == nullptr && wait.limitMs < 0) return apply(F_WRLCK, F_OFD_SETLKW);
-    constexpr int kLongestPauseMs = 64;
-    int waited = 0;
-    for (int pause = 1;; pause = std::min(pause * 2, kLongestPauseMs)) {
-      if (apply(F_WRLCK, F_OFD_SETLK)) return true;
-      if (errno != EAGAIN && errno != EACCES) return false;
-      if (wait.limitMs >= 0 && waited >= wait.limitMs) throwLogFailure(LogStep::kLocked, 0, day);
-      const int ms = wait.limitMs >= 0 ? std::min(pause, wait.limitMs - waited) : pause;
-      if (wait.givenUp != nullptr ? wait.givenUp(ms) : (poll(nullptr, 0, ms), false)) {
-        throwLogFailure(LogStep::kLocked, 0, day);
-      }
-      waited += ms;
-    }
-  }
-
-  bool apply(short type, int command) {
-    struct flock range {};
-    range.l_type = type;
-    range.l_whence = SEEK_SET;
-    range.l_start = position_;
-    range.l_len = kRecordSize;
-    const SystemCalls& sys = systemCalls();
-    return retryInterrupted([&] { return sys.lock(fd_, command, &range); }) == 0;
-  }
-
-  int fd_;
-  off_t position_;
-};
-
 }  // namespace
+
+// Both programs take a record's lock for every write, so that a read-modify-write and another
+// program's write of the same day come one after the other. Open-file-description locks: they
+// belong to this open of the file, and go with its close, also when the program is killed.
+RecordsLock::RecordsLock(int fd, DayNumber first, std::size_t count)
+    : fd_(fd), position_(recordPosition(first)), length_(static_cast<off_t>(count) * kRecordSize) {
+  if (acquire(first)) return;
+  // A file system or a device that keeps no locks: the write goes ahead unguarded, as it would
+  // on a file that no other program writes.
+  if (errno == ENOLCK || errno == EINVAL || errno == EOPNOTSUPP) {
+    fd_ = -1;
+    return;
+  }
+  throwLogFailure(LogStep::kWrite, errno, first);
+}
+
+RecordsLock::~RecordsLock() {
+  if (fd_ >= 0) apply(F_UNLCK, F_OFD_SETLK);
+}
+
+// The lock, once the other program's is let go or, when the program's wait ends first, a
+// LogStep::kLocked failure. A wait that nothing may end is the kernel's own (F_OFD_SETLKW); any
+// other tries again after each pause, the pauses doubling from a millisecond: a lock held for
+// one write is had at once, and a long wait wakes a few times a second.
+bool RecordsLock::acquire(DayNumber day) {
+  const LockWait& wait = lockWait();
+  if (wait.givenUp == nullptr && wait.limitMs < 0) return apply(F_WRLCK, F_OFD_SETLKW);
+  constexpr int kLongestPauseMs = 64;
+  int waited = 0;
+  for (int pause = 1;; pause = std::min(pause * 2, kLongestPauseMs)) {
+    if (apply(F_WRLCK, F_OFD_SETLK)) return true;
+    if (errno != EAGAIN && errno != EACCES) return false;
+    if (wait.limitMs >= 0 && waited >= wait.limitMs) throwLogFailure(LogStep::kLocked, 0, day);
+    const int ms = wait.limitMs >= 0 ? std::min(pause, wait.limitMs - waited) : pause;
+    if (wait.givenUp != nullptr ? wait.givenUp(ms) : (poll(nullptr, 0, ms), false)) {
+      throwLogFailure(LogStep::kLocked, 0, day);
+    }
+    waited += ms;
+  }
+}
+
+bool RecordsLock::apply(short type, int command) {
+  struct flock range {};
+  range.l_type = type;
+  range.l_whence = SEEK_SET;
+  range.l_start = position_;
+  range.l_len = length_;
+  const SystemCalls& sys = systemCalls();
+  return retryInterrupted([&] { return sys.lock(fd_, command, &range); }) == 0;
+}
 
 LogFile::LogFile(std::string path, LogAccess access)
     : path_(std::move(path)), fd_(openLogFile(path_.c_str(), access)) {}
@@ -177,7 +169,7 @@ bool LogFile::store(DayNumber day, const RecordBytesChange& change) {
   // record twice is harmless.
   for (int round = 1;; ++round) {
     followReplacedName();
-    const RecordLock lock(fd_, day);
+    const RecordsLock lock(fd_, day, 1);
     const std::optional<RecordBytes> changed = change(readRecord(day));
     if (!changed) return false;
     buffer_ = *changed;
@@ -191,6 +183,42 @@ bool LogFile::store(DayNumber day, const RecordBytesChange& change) {
     if (namesOpenFile(path_.c_str(), fd_)) return true;
     if (round == kMaxWriteRounds) throwLogFailure(LogStep::kReplaced, 0, day);
   }
+}
+
+void LogFile::writeRecords(const std::vector<std::pair<DayNumber, RecordBytes>>& records,
+                           std::size_t& written) {
+  const SystemCalls& sys = systemCalls();
+  written = 0;
+  std::vector<std::uint8_t> run;
+  for (std::size_t first = 0; first < records.size();) {
+    // A run of neighbouring records goes in one transfer. A write that a kill cuts short stops at
+    // a page's end, which is a record's end: each record is the old one or the new.
+    std::size_t end = first + 1;
+    while (end < records.size() && records[end].first == records[end - 1].first + 1)
+      ++end;
+    run.clear();
+    for (std::size_t i = first; i < end; ++i)
+      run.insert(run.end(), records[i].second.begin(), records[i].second.end());
+    const DayNumber day = records[first].first;
+    const ssize_t n = retryInterrupted(
+        [&] { return sys.pwrite(fd_, run.data(), run.size(), recordPosition(day)); });
+    if (n < 0) throwLogFailure(LogStep::kWrite, errno, day);
+    if (static_cast<std::size_t>(n) < run.size()) {
+      written += static_cast<std::size_t>(n) / kRecordSize;
+      throwLogFailure(LogStep::kShortWrite, 0,
+                      static_cast<DayNumber>(day + static_cast<DayNumber>(n / kRecordSize)));
+    }
+    written += end - first;
+    first = end;
+  }
+  if (records.empty()) return;
+  if (syncFailed(retryInterrupted([&] { return sys.fdatasync(fd_); }))) {
+    throwLogFailure(LogStep::kSync, errno, records.front().first);
+  }
+}
+
+bool LogFile::namesItsFile() const {
+  return namesOpenFile(path_.c_str(), fd_);
 }
 
 bool isSameFile(const LogFile& a, const LogFile& b) {

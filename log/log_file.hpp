@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "calendar/day_number.hpp"
@@ -22,6 +23,24 @@ namespace pk {
 using RecordChange = std::function<std::optional<DayRecord>(const DayRecord& stored)>;
 // The same for the record's whole 128 bytes.
 using RecordBytesChange = std::function<std::optional<RecordBytes>(const RecordBytes& stored)>;
+
+// A write lock on records `first` to `first` + `count` - 1 of the open file `fd`, held while it
+// lives; a wait for another program's lock is ended as lock_wait.hpp says.
+class RecordsLock {
+ public:
+  RecordsLock(int fd, DayNumber first, std::size_t count);
+  ~RecordsLock();
+  RecordsLock(const RecordsLock&) = delete;
+  RecordsLock& operator=(const RecordsLock&) = delete;
+
+ private:
+  bool acquire(DayNumber day);
+  bool apply(short type, int command);
+
+  int fd_;
+  off_t position_;
+  off_t length_;
+};
 
 class LogFile {
  public:
@@ -52,9 +71,18 @@ class LogFile {
   // and a failure it throws leaves the record as it was.
   bool updateRecordBytes(DayNumber day, const RecordBytesChange& change);
 
+  // Batches, for a writer of many records at once: the range held with a RecordsLock on
+  // descriptor() and read with readRecords; writeRecords writes `records` (in order of day, each
+  // changed), neighbours in one transfer, and syncs once for them all, counting in `written`
+  // the records wholly written, also when it fails; namesItsFile then tells whether they went
+  // into the file the name points to, and followReplacedName opens that one before a batch.
+  void writeRecords(const std::vector<std::pair<DayNumber, RecordBytes>>& records,
+                    std::size_t& written);
+  bool namesItsFile() const;
+  void followReplacedName();
+
  private:
   bool store(DayNumber day, const RecordBytesChange& change);
-  void followReplacedName();
 
   std::string path_;
   int fd_ = -1;

@@ -38,6 +38,7 @@ constinit std::optional<LogFile> openLog;
       raiseRunTimeError(kDiskFull, site::kLogArchive);
     case LogStep::kReplaced:
     case LogStep::kKeptFile:  // only the files pklog writes
+    case LogStep::kOccupied:
       raiseRunTimeError(kOtherFailure, site::kLogArchive);
     case LogStep::kIsTheLog:
       raiseRunTimeError(kRefused, site::kLogArchiveIsLog);
@@ -72,7 +73,8 @@ constinit std::optional<LogFile> openLog;
     case LogStep::kLocked:
       raiseRunTimeError(kLocked, site::kLogWriteLocked);
     case LogStep::kReplaced:
-    case LogStep::kIsTheLog:  // only an archive is refused for it
+    case LogStep::kIsTheLog:  // only an archive fails so
+    case LogStep::kOccupied:
     case LogStep::kKeptFile:  // only the files pklog writes
       break;
   }

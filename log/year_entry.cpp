@@ -1,7 +1,7 @@
-// The archives are opened by the same rules as the log (no planted link, regular files only,
-// created empty beside it), one write at a time, each synced, each under its record's lock. The
-// log's record lock is taken first and the archive's within it, by every writer, so two writers
-// never wait on each other in a circle.
+// The diary's entry: the archives are opened by the same rules as the log (no planted link,
+// regular files only, created empty beside it), one write at a time, each synced, each under its
+// record's lock. The log's record lock is taken first and the archives' within it, by every
+// writer, so two writers never wait on each other in a circle.
 #include "log/year_entry.hpp"
 
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <vector>
 
-#include "log/archive_name.hpp"
+#include "log/archive_file.hpp"
 #include "log/log_failure.hpp"
 #include "log/record_stamp.hpp"
 
@@ -18,80 +18,43 @@ namespace pk {
 
 namespace {
 
-// While it lives, files are created with no permission the log itself lacks: an archive holds
-// the same days as the log and is as private. The process is single-threaded, so the umask can
-// be narrowed for the one open.
-class AsPrivateAs {
- public:
-  explicit AsPrivateAs(const LogFile& log) : previous_(narrowedTo(log.status().st_mode)) {}
-  ~AsPrivateAs() { ::umask(previous_); }
-  AsPrivateAs(const AsPrivateAs&) = delete;
-  AsPrivateAs& operator=(const AsPrivateAs&) = delete;
-
- private:
-  // The umask as it was; the log's mode is read before anything changes.
-  static mode_t narrowedTo(mode_t logMode) {
-    const mode_t previous = ::umask(0);
-    ::umask(previous | (~logMode & 0777));
-    return previous;
-  }
-
-  mode_t previous_;
-};
-
-// Runs `action` on the archive of `year`; a failure is marked as the archive's.
+// Runs `action` on the archive of `year`, opened for writing; a failure is marked as the
+// archive's.
 template <typename Action>
-auto onArchive(const LogFile& log, int year, LogAccess access, Action action) {
+void onArchive(const LogFile& log, int year, Action action) {
+  std::optional<LogFile> archive;
+  openArchive(log, year, LogAccess::kWrite, archive);
   try {
-    std::optional<AsPrivateAs> privately;
-    if (access == LogAccess::kWrite) privately.emplace(log);
-    LogFile archive(archivePath(log.path(), year), access);
-    privately.reset();
-    // Its record locks would be the log's, which the entry already holds: a wait without end.
-    if (isSameFile(archive, log)) throwLogFailure(LogStep::kIsTheLog, 0);
-    return action(archive);
+    action(*archive);
   } catch (LogFailure& failure) {
     failure.archiveYear = year;
     throw;
   }
 }
 
-RecordBytes stampedBytes(const DayRecord& record, int year, const LogDate& began) {
-  RecordBytes bytes{};
-  encodeRecord(record, bytes);
-  stampRecord(bytes, year, began);
-  return bytes;
-}
-
-// The values an archive of `year` holds in `bytes`: a record stamped with another year is not
-// that year's.
-DayRecord archivedValues(const RecordBytes& bytes, int year) {
-  const std::optional<int> stamped = stampedYear(bytes);
-  return !stamped || *stamped == year ? decodeRecord(bytes) : DayRecord{};
-}
-
+// `bytes`, of `year`, into that year's archive at `day`. A record of a third year found there
+// moves to its own archive first, where it must find its place free or holding the same values:
+// no year's values are written over.
 void keepInArchive(const LogFile& log, DayNumber day, const RecordBytes& stored, int year,
                    const LogDate& began) {
   RecordBytes bytes = stored;
   if (stampedYear(bytes) != year) stampRecord(bytes, year, began);
-  onArchive(log, year, LogAccess::kWrite, [&](LogFile& archive) {
+  onArchive(log, year, [&](LogFile& archive) {
     archive.updateRecordBytes(day, [&](const RecordBytes& there) -> std::optional<RecordBytes> {
       if (there == bytes) return std::nullopt;
+      if (const std::optional<int> stray = strayYear(there, year)) {
+        const RecordBytes moved = there;
+        onArchive(log, *stray, [&](LogFile& own) {
+          own.updateRecordBytes(day, [&](const RecordBytes& free) -> std::optional<RecordBytes> {
+            if (!takesStray(free, *stray, moved)) throwLogFailure(LogStep::kOccupied, 0, day);
+            if (free == moved) return std::nullopt;
+            return moved;
+          });
+        });
+      }
       return bytes;
     });
   });
-}
-
-DayRecord readArchived(const LogFile& log, DayNumber day, int year) {
-  try {
-    return onArchive(log, year, LogAccess::kRead, [&](LogFile& archive) {
-      return archivedValues(archive.readRecord(day), year);
-    });
-  } catch (const LogFailure& failure) {
-    // No archive of that year: it keeps nothing.
-    if (failure.step == LogStep::kOpen && failure.errnoValue == ENOENT) return DayRecord{};
-    throw;
-  }
 }
 
 }  // namespace
@@ -132,39 +95,6 @@ DayRecord yearEntryOf(const RecordBytes& logRecord, const RecordBytes* archiveRe
     return decodeRecord(logRecord);
   }
   return archiveRecord ? archivedValues(*archiveRecord, year) : DayRecord{};
-}
-
-YearEntryUpdate updateYearEntry(LogFile& log, DayNumber day, int year, const LogDate& began,
-                                std::optional<int> unstampedYear, const RecordChange& change) {
-  YearEntryUpdate update;
-  const auto changed = [&](const DayRecord& before) -> std::optional<RecordBytes> {
-    update.before = before;
-    const std::optional<DayRecord> after = change(before);
-    update.changed = after.has_value();
-    if (!after) return std::nullopt;
-    return stampedBytes(*after, year, began);
-  };
-  log.updateRecordBytes(day, [&](const RecordBytes& stored) -> std::optional<RecordBytes> {
-    update = YearEntryUpdate{};
-    const std::optional<int> logYear = recordYear(stored, day, began, unstampedYear);
-    const EntryPlace place = placeEntry(logYear, year, true);
-    if (place.intoArchive) {
-      update.intoArchive = true;
-      onArchive(log, year, LogAccess::kWrite, [&](LogFile& archive) {
-        archive.updateRecordBytes(
-            day, [&](const RecordBytes& there) { return changed(archivedValues(there, year)); });
-      });
-      return std::nullopt;
-    }
-    const std::optional<RecordBytes> next =
-        changed(logYear == year ? decodeRecord(stored) : readArchived(log, day, year));
-    if (next && place.archiveLogRecord) {
-      keepInArchive(log, day, stored, *place.archiveLogRecord, began);
-      update.archived = place.archiveLogRecord;
-    }
-    return next;
-  });
-  return update;
 }
 
 }  // namespace pk

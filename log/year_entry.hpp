@@ -28,18 +28,4 @@ void writeYearEntry(LogFile& log, DayNumber day, int year, const DayRecord& reco
 DayRecord yearEntryOf(const RecordBytes& logRecord, const RecordBytes* archiveRecord, DayNumber day,
                       int year, const LogDate& stampsBegan, std::optional<int> unstampedYear);
 
-struct YearEntryUpdate {
-  DayRecord before;             // the values of that day and year before the change
-  bool changed = false;         // false: the change left them as they were, nothing was written
-  bool intoArchive = false;     // written into the year's archive: the log holds a later year
-  std::optional<int> archived;  // the year whose values moved from the log into their archive
-};
-
-// pklog's write: the values of `year` at `day`, wherever that year is kept, read and changed
-// with no other writer of that day in between; stamped with `began` (stampsBeganInLog). A year
-// older than the one the log holds there is written into its archive and the log is left alone;
-// otherwise into the log.
-YearEntryUpdate updateYearEntry(LogFile& log, DayNumber day, int year, const LogDate& began,
-                                std::optional<int> unstampedYear, const RecordChange& change);
-
 }  // namespace pk

@@ -46,6 +46,9 @@ std::string failureText(const std::string& path, const LogFailure& failure) {
              std::to_string(lockWait().limitMs / 1000) + " seconds)";
     case LogStep::kKeptFile:
       return path + ": is a training log, an archive or a backup of one; write to another file";
+    case LogStep::kOccupied:
+      return path + ": " + record + " holds other values of its year than another archive " +
+             "keeps there; pklog check tells more";
     case LogStep::kRead:
     case LogStep::kWrite:
     case LogStep::kSync:

@@ -17,6 +17,7 @@
 #include "log/log_file.hpp"
 #include "log/new_file.hpp"
 #include "log/system_calls.hpp"
+#include "log/year_entries.hpp"
 #include "log/year_entry.hpp"
 #include "pklog/basics/log_failure_text.hpp"
 #include "pklog/basics/pklog_error.hpp"
@@ -49,7 +50,9 @@ YearRule yearRuleOf(const CommandContext& context, int year) {
 // Where a write that did not simply go into the log went, and what moved.
 std::string placeNote(const CommandContext& context, const YearEntryUpdate& update, int year) {
   if (update.intoArchive) {
-    return " (in " + archivePath(context.logPath, year) + ": the log holds a later year there)";
+    return " (in " + archivePath(context.logPath, year) +
+           (update.beforeLastYear ? ": a day before the last 365 is not kept in the log)"
+                                  : ": the log holds a later year there)");
   }
   if (update.archived) {
     return " (" + std::to_string(*update.archived) + "'s values there kept in " +
@@ -93,13 +96,18 @@ int runAdd(const CommandContext& context, const AddRequest& request) {
     if (const auto why = implausibility(context, row)) dataError(*why + kForceHint);
   }
   LogFile log(context.logPath, LogAccess::kWrite);
-  const YearEntryUpdate update = updateYearEntry(
-      log, row.day, row.year, stampsBeganInLog(log, todayOf(context)), context.rule.pinnedYear,
-      [&](const DayRecord& stored) -> std::optional<DayRecord> {
-        const DayRecord next = withRow(stored, row);
-        if (next == stored) return std::nullopt;
-        return next;
-      });
+  std::size_t stored = 0;
+  const YearEntryUpdate update =
+      updateYearEntries(
+          log, {{row.day, row.year}},
+          {stampsBeganInLog(log, todayOf(context)), todayOf(context), context.rule.pinnedYear},
+          [&](std::size_t, const DayRecord& before) -> std::optional<DayRecord> {
+            const DayRecord next = withRow(before, row);
+            if (next == before) return std::nullopt;
+            return next;
+          },
+          stored)
+          .front();
   const DayRecord next = withRow(update.before, row);
   context.out << dayLabel(row.day, yearRuleOf(context, row.year)) << ": " << recordText(next)
               << (update.changed ? "" : " (unchanged)") << placeNote(context, update, row.year)
@@ -185,52 +193,67 @@ int writeDays(const CommandContext& context, const DayWrites& writes) {
   std::optional<LogFile> log;
   if (writing) log.emplace(context.logPath, LogAccess::kWrite);
 
+  // Every row judged against the plan, and again by the write against the records as they are
+  // under their locks, so that what the diary wrote meanwhile is judged and kept.
+  std::vector<Outcome> outcomes = plannedOutcomes;
+  std::vector<YearEntryUpdate> updates(rows.size());
+  for (std::size_t r = 0; r < rows.size(); ++r)
+    updates[r].before = planned[r];
+  if (log) {
+    std::vector<YearEntryRequest> entries;
+    for (const ImportRow& row : rows)
+      entries.push_back({row.day, row.year});
+    std::size_t stored = 0;
+    try {
+      updates = updateYearEntries(
+          *log, entries, {began, today, context.rule.pinnedYear},
+          [&](std::size_t r, const DayRecord& before) -> std::optional<DayRecord> {
+            outcomes[r] = judge(before, rows[r]);
+            if (outcomes[r] != Outcome::kWrite) return std::nullopt;
+            return withRow(before, rows[r]);
+          },
+          stored);
+    } catch (const LogFailure& failure) {
+      dataError(logFailureText(context.logPath, failure) + " (" + std::to_string(stored) + " of " +
+                std::to_string(toWrite) + " records were written before it" +
+                (backup ? "; " + *backup + " holds the log as it was)" : ")"));
+    }
+  }
+
   int written = 0;
   int unchanged = 0;
   int conflicts = 0;
   for (std::size_t r = 0; r < rows.size(); ++r) {
     const ImportRow& row = rows[r];
-    DayRecord current = planned[r];
-    Outcome outcome = plannedOutcomes[r];
-    YearEntryUpdate update;
-    if (log) {
-      try {
-        update = updateYearEntry(*log, row.day, row.year, began, context.rule.pinnedYear,
-                                 [&](const DayRecord& stored) -> std::optional<DayRecord> {
-                                   outcome = judge(stored, row);
-                                   if (outcome != Outcome::kWrite) return std::nullopt;
-                                   return withRow(stored, row);
-                                 });
-        current = update.before;
-      } catch (const LogFailure& failure) {
-        dataError(logFailureText(context.logPath, failure) + " (" + std::to_string(written) +
-                  " of " + std::to_string(toWrite) + " records were written before it" +
-                  (backup ? "; " + *backup + " holds the log as it was)" : ")"));
-      }
-    }
+    const YearEntryUpdate& update = updates[r];
+    const DayRecord& current = update.before;
+    const Outcome outcome = outcomes[r];
     const DayRecord next = withRow(current, row);
     if (writes.done != nullptr) writes.done->push_back(outcome);
-    const std::string where = (row.line > 0 ? "line " + std::to_string(row.line) + ", " : "") +
-                              dayLabel(row.day, yearRuleOf(context, row.year)) + ": ";
+    // Its date label only where a line names the row: most rows are written without a word.
+    const auto where = [&] {
+      return (row.line > 0 ? "line " + std::to_string(row.line) + ", " : "") +
+             dayLabel(row.day, yearRuleOf(context, row.year)) + ": ";
+    };
     switch (outcome) {
       case Outcome::kUnchanged:
         ++unchanged;
         break;
       case Outcome::kConflict:
         ++conflicts;
-        context.err << "pklog: conflict: " << where << "the log holds " << recordText(current)
+        context.err << "pklog: conflict: " << where() << "the log holds " << recordText(current)
                     << "; the file gives " << recordText(next) << "\n";
         break;
       case Outcome::kWrite:
         if (writes.listWrites) {
-          context.out << (log ? "written: " : "to write: ") << where << recordText(next)
+          context.out << (log ? "written: " : "to write: ") << where() << recordText(next)
                       << (conflictsWith(current, row) ? " (was " + recordText(current) + ")" : "")
                       << placeNote(context, update, row.year) << "\n";
         } else if (conflictsWith(current, row)) {
-          context.out << (log ? "overwritten: " : "to overwrite: ") << where << "was "
+          context.out << (log ? "overwritten: " : "to overwrite: ") << where() << "was "
                       << recordText(current) << placeNote(context, update, row.year) << "\n";
         } else if (update.intoArchive || update.archived) {
-          context.out << "written: " << where << recordText(next)
+          context.out << "written: " << where() << recordText(next)
                       << placeNote(context, update, row.year) << "\n";
         }
         ++written;

@@ -89,7 +89,8 @@ TEST(PklogAdd, February29thIsNotedAsMarch1stsRecord) {
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, err);
   }
-  EXPECT_EQ(recordOf(*dir.readFile("training.log"), 60),
+  // A day of 2024, before the last 365, is kept in its year's archive.
+  EXPECT_EQ(recordOf(*dir.readFile("training-2024.log"), 60),
             withStampedDays("", {{60, {3, 0, 0, 0}}}, 2024).substr(59 * kRecordBytes));
 }
 

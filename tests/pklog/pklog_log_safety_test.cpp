@@ -158,14 +158,14 @@ std::string importOfDays(int first, int last) {
   return csv.str();
 }
 
-// Another program copies the log and renames the copy over it while an import is between two
-// records (as an editor saving it does): the rest of the import goes to the file now named so.
+// Another program copies the log and renames the copy over it while an import writes its records
+// (as an editor saving it does): the import is made again in the file now named so.
 TEST(PklogLogSafety, AnImportFollowsTheLogRenamedOverIt) {
   TempDir dir;
   dir.writeFile("training.log", logBytes(1, {{1, {9, 9, 9, 9}}}));
   dir.writeFile("in.csv", importOfDays(2, 6));
   const Started pklog =
-      startProgram(PKLOG_BINARY, {"import", "in.csv"}, heldAt(dir.path(), "write", 3));
+      startProgram(PKLOG_BINARY, {"import", "in.csv"}, heldAt(dir.path(), "write", 1));
   ASSERT_TRUE(stopped(pklog));
   namespace fs = std::filesystem;
   fs::copy_file(dir.file("training.log"), dir.file("copy"));

@@ -111,7 +111,8 @@ TEST_F(PklogWriteFailures, EachFailureOfAnAddIsOneLineAndChangesNothing) {
 }
 
 TEST_F(PklogWriteFailures, AnImportThatFailsSaysHowFarItGotAndWhereTheBackupIs) {
-  scratch_.writeFile("in.csv", "date,miles\n1/1,1\n1/2,2\n1/3,3\n");
+  // Three records apart, so three transfers: the second fails.
+  scratch_.writeFile("in.csv", "date,miles\n1/1,1\n1/3,2\n1/5,3\n");
   failure = {kWrite, EIO, 2};
   const RunResult result = run({"import", "in.csv"});
   EXPECT_EQ(result.status, 1);

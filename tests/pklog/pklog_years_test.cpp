@@ -174,9 +174,16 @@ TEST_F(PklogYears, AnImportSpanningTwoYears) {
               "2026-01-02,2,4,0,0,0\n"
               "2026-03-15,74,6,0,0,0\n");
     const std::optional<std::string> log = dir.readFile("training.log");
+    const std::optional<std::string> archive = dir.readFile("training-2025.log");
     EXPECT_EQ(recordIn(log, 74), stamped(74, {6, 0, 0, 0}, 2026, todayByClock()));
-    EXPECT_EQ(recordIn(log, 365), stamped(365, {2, 0, 0, 0}, 2025, todayByClock()));
-    EXPECT_EQ(dir.readFile("training-2025.log"), withStampedDays("", {{74, {5, 0, 0, 0}}}, 2025));
+    EXPECT_EQ(recordIn(archive, 74), stamped(74, {5, 0, 0, 0}, 2025, todayByClock()));
+    // December 2025 in the log while its days are among the last 365, in the archive after.
+    for (const auto& [day, miles] : {std::pair(364, 1), std::pair(365, 2)}) {
+      const bool recent = entryYearToday(day) == 2025;
+      EXPECT_EQ(recordIn(recent ? log : archive, day),
+                stamped(day, {miles, 0, 0, 0}, 2025, todayByClock()))
+          << day;
+    }
   }
 }
 
@@ -307,6 +314,54 @@ TEST_F(PklogYears, AnArchiveThatIsTheLogItselfIsRefused) {
     EXPECT_EQ(checked.out,
               "training.log: 9472 bytes, 74 records, 1 written\n" + refused + "\n1 problem\n");
   }
+}
+
+// 2025's archive holds at day 74 a record stamped 2024 (as another program may leave it) when the
+// log's 2025 values there move into it: the 2024 record moves to its own archive first. Where
+// that archive holds other values of 2024 at the day, nothing is written over: the entry is
+// refused, by the diary (error 51 at 317) and by pklog.
+TEST_F(PklogYears, ArchivingADayKeepsAThirdYearsRecordThere) {
+  const std::string log = withStampedDays("", {{74, {3, 30, 6, 150}}}, 2025);
+  const std::string stray = withStampedDays("", {{74, {2, 20, 5, 140}}}, 2024);
+  const std::string other = withStampedDays("", {{74, {1, 10, 4, 130}}}, 2024);
+  for (const bool diary : {true, false}) {
+    SCOPED_TRACE(diary ? "the diary" : "pklog add");
+    const auto enter = [&] {
+      if (diary) return diaryEnters({2026, 12, 24}, "3/15", {5, 40, 7, 160}).first;
+      return runPklog(dir_.path(), {"add", "2026-03-15", "--miles", "5"}).status;
+    };
+    dir_.writeFile("training.log", log);
+    dir_.writeFile("training-2025.log", stray);
+    ::remove(dir_.file("training-2024.log").c_str());
+    EXPECT_EQ(enter(), 0);
+    EXPECT_EQ(recordIn(dir_.readFile("training-2025.log"), 74), recordIn(log, 74));
+    EXPECT_EQ(dir_.readFile("training-2024.log"), stray);
+
+    dir_.writeFile("training.log", log);
+    dir_.writeFile("training-2025.log", stray);
+    dir_.writeFile("training-2024.log", other);
+    EXPECT_EQ(enter(), diary ? 51 : 1);
+    EXPECT_EQ(dir_.readFile("training.log"), log);
+    EXPECT_EQ(dir_.readFile("training-2025.log"), stray);
+    EXPECT_EQ(dir_.readFile("training-2024.log"), other);
+  }
+  EXPECT_EQ(runPklog(dir_.path(), {"add", "2026-03-15", "--miles", "5"}).err,
+            "pklog: training-2024.log: record 74 holds other values of its year than another "
+            "archive keeps there; pklog check tells more (the archive of 2024's values: nothing "
+            "was written to training.log)\n");
+}
+
+// A day from before the last 365, its log record empty, goes to its year's archive: in the log
+// the diary's charts would show it as this year's.
+TEST_F(PklogYears, ADayBeforeTheLast365GoesToItsArchive) {
+  const RunResult imported = runPklog(dir_.path(), {"import", "-"}, "date,miles\n2024-03-15,5\n");
+  EXPECT_EQ(imported.status, 0) << imported.err;
+  EXPECT_EQ(imported.out,
+            "written: line 2, 2024-03-15 (day 74): miles 5, time 0, feel 0, weight 0 (in "
+            "training-2024.log: a day before the last 365 is not kept in the log)\n"
+            "1 written, 0 unchanged, 0 conflicts\n");
+  EXPECT_EQ(recordIn(dir_.readFile("training.log"), 74), "");
+  EXPECT_EQ(dir_.readFile("training-2024.log"), withStampedDays("", {{74, {5, 0, 0, 0}}}, 2024));
 }
 
 // An archive that cannot be read (here a directory of its name) is named in the message, not the
