@@ -123,7 +123,7 @@ void Renderer::setTerminal(const TerminalCapabilities& terminal) {
   glyphs_ = &glyphsFor(terminal);
   backgroundErase_ = terminal.backgroundErase;
   drawnCursor_ = terminal.drawnCursor;
-  view_.setTerminal(*glyphs_, backgroundErase_);
+  view_.setTerminal(*glyphs_, backgroundErase_, terminal.brightByBold);
   hideCursor_ = terminal.hideCursor;
   showCursor_ = terminal.showCursor;
   // A cnorm that does more than undo civis (xterm's also stops the cursor blinking) is sent whole

@@ -91,6 +91,10 @@ TerminalCapabilities describeTerminal() {
   reserveForDescription();
   if (setupterm(nullptr, -1, &error) != 0) return capabilities;  // 0: OK
   capabilities.backgroundErase = tigetflag("bce") > 0;
+  const int colours = tigetnum("colors");
+  std::string bold;
+  capabilities.brightByBold =
+      colours > 0 && colours < 16 && stringCapability("bold", bold) && bold == "\x1b[1m";
   std::string enter;
   std::string exit;
   std::string pairs;

@@ -47,6 +47,10 @@ struct TerminalCapabilities {
   // which may be the program's black: the cursor is drawn as a light block in its cell instead,
   // and the terminal's stays hidden.
   bool drawnCursor = false;
+  // The description has 8 colours and bold, so the bright ones are bold and a colour of 30-37,
+  // and normal ones end bold (SGR 22): the Linux console takes 90-97 as bold and keeps it through
+  // a later 30-37. Otherwise they are SGR 90-97, as setaf gives colours 8-15 where it has them.
+  bool brightByBold = false;
   friend bool operator==(const TerminalCapabilities&, const TerminalCapabilities&) = default;
 };
 

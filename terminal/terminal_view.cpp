@@ -303,17 +303,26 @@ void TerminalView::penFor(const Cell& cell, std::string& out) {
   const bool reverse = !blank && reverseGlyph(cell.character);
   // A reset (the empty first parameter) sets everything: the only way when the pen is unknown,
   // and sometimes shorter than turning blink off besides two colours.
+  // Where bright colours are bold, the foreground's parameter names its colour of 30-37 alone.
+  const bool bold = brightByBold_ && cell.foreground >= 8;
+  auto foregroundParameter = [this](std::uint8_t foreground) {
+    return brightByBold_ ? sgrForeground(foreground & 7) : sgrForeground(foreground);
+  };
   SgrParams reset;
   reset.any = true;
+  if (bold) reset.add(1);
   if (blink) reset.add(5);
   if (reverse) reset.add(7);
-  reset.add(sgrForeground(cell.foreground));
+  reset.add(foregroundParameter(cell.foreground));
   reset.add(sgrBackground(cell.background));
   SgrParams change;
   if (head_.penKnown) {
+    if (!blank && bold != head_.bold) change.add(bold ? 1 : 22);
     if (!blank && cell.blink != head_.blink) change.add(cell.blink ? 5 : 25);
     if (reverse != head_.reverse) change.add(reverse ? 7 : 27);
-    if (!blank && cell.foreground != head_.foreground) change.add(sgrForeground(cell.foreground));
+    if (!blank && foregroundParameter(cell.foreground) != foregroundParameter(head_.foreground)) {
+      change.add(foregroundParameter(cell.foreground));
+    }
     if (cell.background != head_.background) change.add(sgrBackground(cell.background));
   }
   out += "\x1b[";
@@ -322,11 +331,13 @@ void TerminalView::penFor(const Cell& cell, std::string& out) {
     if (!blank) {
       head_.foreground = cell.foreground;
       head_.blink = cell.blink;
+      head_.bold = bold;
     }
   } else {
     out.append(reset.text, static_cast<std::size_t>(reset.length));
     head_.foreground = cell.foreground;
     head_.blink = blink;
+    head_.bold = bold;
     head_.penKnown = true;
   }
   out += 'm';

@@ -33,6 +33,7 @@ class TerminalView {
     std::uint8_t foreground = 7;
     std::uint8_t background = 0;
     bool blink = false;
+    bool bold = false;         // where bright colours are bold: the foreground is 8 or more
     bool reverse = false;      // reverse video, for the full block drawn as a blank
     bool lineDrawing = false;  // shifted into the line-drawing set
     bool penKnown = false;
@@ -50,12 +51,13 @@ class TerminalView {
   void setShownRows(int rows) { shownRows_ = rows; }
   // With the terminal's output processing on, a line feed also returns the carriage.
   void setLineFeedReturns(bool returns) { lineFeedReturns_ = returns; }
-  // The glyphs to send (they must outlive the view), and whether erases take the pen's
-  // background.
-  void setTerminal(const GlyphTable& glyphs, bool backgroundErase) {
+  // The glyphs to send (they must outlive the view), whether erases take the pen's background,
+  // and whether bright foregrounds are bold ones (TerminalCapabilities::brightByBold).
+  void setTerminal(const GlyphTable& glyphs, bool backgroundErase, bool brightByBold) {
     glyphs_ = &glyphs;
     utf8_ = glyphs.utf8();
     backgroundErase_ = backgroundErase;
+    brightByBold_ = brightByBold;
   }
 
   // The terminal's kind as `other` has it: for a scratch view that then sets its own head.
@@ -63,6 +65,7 @@ class TerminalView {
     glyphs_ = other.glyphs_;
     utf8_ = other.utf8_;
     backgroundErase_ = other.backgroundErase_;
+    brightByBold_ = other.brightByBold_;
     lineFeedReturns_ = other.lineFeedReturns_;
     shownRows_ = other.shownRows_;
   }
@@ -163,6 +166,7 @@ class TerminalView {
   const GlyphTable* glyphs_ = &utf8Glyphs();
   bool utf8_ = true;  // as glyphs_ says: every glyph plain, so the checks below are skipped
   bool backgroundErase_ = true;
+  bool brightByBold_ = false;
 };
 
 }  // namespace pk

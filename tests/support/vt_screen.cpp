@@ -87,7 +87,8 @@ VtScreen::~VtScreen() {
 
 void VtScreen::feed(std::string_view bytes) {
   received_.append(bytes);
-  if (kind_.backgroundErase && kind_.alternateScreen) {
+  if (kind_.backgroundErase && kind_.alternateScreen && !kind_.brightIsBold &&
+      !kind_.blankInLineDrawingIsBox) {
     vterm_input_write(vt_, bytes.data(), bytes.size());
   } else {
     feedAsKind(bytes);
@@ -115,13 +116,56 @@ void VtScreen::feedErase(std::string_view sequence) {
   vterm_input_write(vt_, fed.data(), fed.size());
 }
 
+// SGR as the Linux console reads it: 90-97 as bold and 30-37 (100-107 as 40-47).
+void VtScreen::feedSgr(std::string_view sequence) {
+  if (!kind_.brightIsBold) {
+    vterm_input_write(vt_, sequence.data(), sequence.size());
+    return;
+  }
+  std::string fed = "\x1b[";
+  std::string_view body = sequence.substr(2, sequence.size() - 3);
+  for (bool first = true;; first = false) {
+    const std::size_t end = body.find(';');
+    const std::string_view parameter = body.substr(0, end);
+    if (!first) fed += ';';
+    const int value = parameter.empty() ? -1 : std::stoi(std::string(parameter));
+    if (value >= 90 && value <= 97) {
+      fed += "1;3" + std::to_string(value - 90);
+    } else if (value >= 100 && value <= 107) {
+      fed += "4" + std::to_string(value - 100);
+    } else {
+      fed += parameter;
+    }
+    if (end == std::string_view::npos) break;
+    body.remove_prefix(end + 1);
+  }
+  fed += 'm';
+  vterm_input_write(vt_, fed.data(), fed.size());
+}
+
+// Text between escape sequences: where the line-drawing set in use draws blanks as boxes, each
+// blank sent in it is the set's checkerboard.
+void VtScreen::feedText(std::string_view text) {
+  if (!kind_.blankInLineDrawingIsBox) {
+    vterm_input_write(vt_, text.data(), text.size());
+    return;
+  }
+  std::string fed(text);
+  for (char& byte : fed) {
+    if (byte == '\x0e') shifted_ = 1;
+    if (byte == '\x0f') shifted_ = 0;
+    if (byte == ' ' && designated_[shifted_] == '0') byte = 'a';
+  }
+  vterm_input_write(vt_, fed.data(), fed.size());
+}
+
 // Splits the stream at the controls that erase or scroll (line feeds, index, reverse index, and
 // the CSI erases, scrolls, insertions and deletions) and at the alternate screen's modes. An
 // escape sequence split across two feeds is held back until its end arrives.
 void VtScreen::feedAsKind(std::string_view bytes) {
   std::size_t plainFrom = 0;
   auto flushPlain = [&](std::size_t end) {
-    if (end > plainFrom) vterm_input_write(vt_, bytes.data() + plainFrom, end - plainFrom);
+    if (end > plainFrom) feedText(bytes.substr(plainFrom, end - plainFrom));
   };
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const char byte = bytes[i];
@@ -154,6 +198,8 @@ void VtScreen::feedAsKind(std::string_view bytes) {
     if (sequence[1] != '[') {
       if (byte >= 0x20 && byte <= 0x2f) continue;
       pending_.clear();
+      if (sequence.size() == 3 && (sequence[1] == '(' || sequence[1] == ')'))
+        designated_[sequence[1] == ')' ? 1 : 0] = byte;
       vterm_input_write(vt_, sequence.data(), sequence.size());
       continue;
     }
@@ -166,6 +212,8 @@ void VtScreen::feedAsKind(std::string_view bytes) {
     if (std::string_view("KJXSTLM@P").find(byte) != std::string_view::npos &&
         body.find_first_of("<=>") == std::string_view::npos) {
       feedErase(sequence);
+    } else if (byte == 'm' && body.find_first_of("<=>?") == std::string_view::npos) {
+      feedSgr(sequence);
     } else {
       vterm_input_write(vt_, sequence.data(), sequence.size());
     }
@@ -216,6 +264,7 @@ VtCell VtScreen::cell(int row, int col) const {
     out.ch = raw.chars[0];
   }
   out.fg = colorNumber(raw.fg, true);
+  if (kind_.brightIsBold && raw.attrs.bold && out.fg >= 0 && out.fg < 8) out.fg += 8;
   out.bg = colorNumber(raw.bg, false);
   out.blink = raw.attrs.blink;
   out.bold = raw.attrs.bold;

@@ -44,6 +44,12 @@ struct VtKind {
   bool alternateScreen = true;
   // Without UTF-8 every byte is a character of its own.
   bool utf8 = true;
+  // The Linux console's colours: SGR 90-97 is bold and a colour of 30-37, and bold, kept until
+  // SGR 22 or 0, shows a colour of 0-7 as its bright one (cell() reports it so).
+  bool brightIsBold = false;
+  // mlterm's line-drawing set: a blank sent while it is in use shows as a box (cell() reads it as
+  // U+2592, the set's checkerboard).
+  bool blankInLineDrawingIsBox = false;
 };
 
 // Not copyable. The terminal's answers to queries (cursor position, device attributes) go to the
@@ -85,9 +91,14 @@ class VtScreen {
   friend struct VtCallbacks;
   void feedAsKind(std::string_view bytes);
   void feedErase(std::string_view sequence);
+  void feedSgr(std::string_view sequence);
+  void feedText(std::string_view text);
   VtKind kind_;
   std::string received_;
   std::string pending_;  // an escape sequence not yet complete, held back until it is
+  // The sets designated into G0 and G1 and the one in use, for blankInLineDrawingIsBox.
+  char designated_[2] = {'B', 'B'};
+  int shifted_ = 0;
   int rows_;
   int cols_;
   VTerm* vt_ = nullptr;

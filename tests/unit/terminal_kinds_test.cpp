@@ -88,6 +88,7 @@ TerminalCapabilities shiftedLineDrawing() {
 struct Kind {
   const char* name;
   TerminalCapabilities terminal;
+  test::VtKind screen{terminal.backgroundErase, true, terminal.utf8};  // as the emulator plays it
 };
 void PrintTo(const Kind& kind, std::ostream* out) {
   *out << kind.name;
@@ -106,6 +107,46 @@ Kind asciiWithVt100Set() {
 Kind screenInCLocale() {
   Kind kind{"C locale, no background erase, shifted set", shiftedLineDrawing()};
   kind.terminal.backgroundErase = false;
+  kind.screen.backgroundErase = false;
+  return kind;
+}
+
+// A terminal as its description on this machine and a locale give it.
+TerminalCapabilities described(const char* term, const char* locale) {
+  struct Saved {
+    const char* name;
+    std::optional<std::string> value;
+  };
+  Saved saved[] = {{"TERM", {}}, {"LC_ALL", {}}};
+  for (Saved& variable : saved) {
+    if (const char* value = std::getenv(variable.name)) variable.value = value;
+  }
+  setenv("TERM", term, 1);
+  setenv("LC_ALL", locale, 1);
+  const TerminalCapabilities terminal = describeTerminal();
+  for (const Saved& variable : saved) {
+    if (variable.value) {
+      setenv(variable.name, variable.value->c_str(), 1);
+    } else {
+      unsetenv(variable.name);
+    }
+  }
+  return terminal;
+}
+
+// The Linux console: no alternate screen, and bright colours that are bold, which it keeps.
+Kind linuxConsole(const char* name, const char* locale) {
+  Kind kind{name, described("linux", locale)};
+  kind.screen.alternateScreen = false;
+  kind.screen.brightIsBold = true;
+  return kind;
+}
+// mlterm in a C locale: its description's 8 colours take bold for bright, and it draws a blank
+// sent in the line-drawing set as a box.
+Kind mltermInCLocale() {
+  Kind kind{"mlterm, C locale", described("mlterm", "C")};
+  kind.screen.brightIsBold = true;
+  kind.screen.blankInLineDrawingIsBox = true;
   return kind;
 }
 
@@ -127,9 +168,7 @@ class TerminalKindTest : public ::testing::TestWithParam<Kind> {
   const GlyphTable glyphs{GetParam().terminal};
   TextConsole model;
   Renderer renderer;
-  test::VtScreen screen{
-      kRows, kColumns,
-      test::VtKind{GetParam().terminal.backgroundErase, true, GetParam().terminal.utf8}};
+  test::VtScreen screen{kRows, kColumns, GetParam().screen};
 };
 
 // Random frames of every code, colour, scroll and clear: the screen stays exact, every blank in
@@ -172,9 +211,33 @@ TEST_P(TerminalKindTest, AFrameClearedFirstKeepsTheKind) {
   EXPECT_EQ(bytes.find('J') != std::string::npos, GetParam().terminal.backgroundErase) << bytes;
 }
 
+// The menu's title in light green, then its list in green; a chart's row 22 (the axis's tee, a
+// blank, a down arrow) and a bar: every cell as the model has it, bright or not, and no blank
+// drawn as a box.
+TEST_P(TerminalKindTest, TheMenusColoursAndAChartsCells) {
+  model.setColors(10, 0);
+  model.placeCursor(8, 25);
+  model.printText("PACEKEEPERLEDGER PROGRAM");
+  model.setColors(2, std::nullopt);
+  model.placeCursor(10, 10);
+  model.printText("E - Enter the day's data");
+  model.placeCursor(20, 1);
+  model.writeText("Type first letter of desired function.  ");
+  frame();
+  model.clearScreen();
+  model.placeCursor(22, 11);
+  model.writeText("\xc3 \x19  \xdb  \xdb \xc4");  // ├ ↓  █  █ ─
+  model.setColors(14, std::nullopt);
+  model.writeText(" \xdb\xc3");
+  frame();
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, TerminalKindTest,
                          ::testing::Values(noBackgroundErase(), asciiWithVt100Set(),
-                                           screenInCLocale()),
+                                           screenInCLocale(),
+                                           linuxConsole("Linux console", "C.UTF-8"),
+                                           linuxConsole("Linux console, C locale", "C"),
+                                           mltermInCLocale()),
                          [](const auto& info) {
                            std::string name;
                            for (const char* c = info.param.name; *c != '\0'; ++c)
@@ -388,13 +451,15 @@ TEST_F(DescribedTerminal, EachKindAsItsDescriptionSays) {
     std::string_view exit;
     std::string_view enable;
     bool hasArrows;
+    bool brightByBold;  // 8 colours and bold
   };
   const Case cases[] = {
-      {"xterm-256color", true, "\x1b(0", "\x1b(B", "", false},
-      {"screen", false, "\x0e", "\x0f", "\x1b(B\x1b)0", true},
-      {"vt100", false, "\x0e", "\x0f", "\x1b(B\x1b)0", false},  // its padding left out
-      {"linux", true, "\x0e", "\x0f", "\x1b)0", true},
-      {"no-such-terminal", true, "\x1b(0", "\x1b(B", "", false},  // the defaults
+      {"xterm-256color", true, "\x1b(0", "\x1b(B", "", false, false},
+      {"screen", false, "\x0e", "\x0f", "\x1b(B\x1b)0", true, true},
+      {"vt100", false, "\x0e", "\x0f", "\x1b(B\x1b)0", false, false},  // no colours at all
+      {"linux", true, "\x0e", "\x0f", "\x1b)0", true, true},
+      {"mlterm", true, "\x1b(0", "\x1b(B", "", false, true},
+      {"no-such-terminal", true, "\x1b(0", "\x1b(B", "", false, false},  // the defaults
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.term);
@@ -405,6 +470,7 @@ TEST_F(DescribedTerminal, EachKindAsItsDescriptionSays) {
     EXPECT_EQ(terminal.exitLineDrawing, c.exit);
     EXPECT_EQ(terminal.enableLineDrawing, c.enable);
     EXPECT_EQ(terminal.lineDrawingPairs.find('.') != std::string::npos, c.hasArrows);
+    EXPECT_EQ(terminal.brightByBold, c.brightByBold);
     EXPECT_NE(terminal.lineDrawingPairs.find("qq"), std::string::npos);
   }
 }
