@@ -67,12 +67,23 @@ ValueScale seriesScale(const PlotSeries& series, int wantedSteps, std::optional<
 }
 
 ValueScale levelScale(double least, double most, double span, int wantedSteps) {
-  if (most - least < span) {
+  double low = least, high = most;
+  if (high - low < span) {
     const double middle = (least + most) / 2;
-    least = middle - span / 2;
-    most = middle + span / 2;
+    low = middle - span / 2;
+    high = middle + span / 2;
   }
-  return roundScale(least, most, false, wantedSteps);
+  ValueScale scale = roundScale(low, high, false, wantedSteps);
+  // A step of room beyond a value on either end, so that no dot sits on the frame.
+  if (least == scale.low) {
+    scale.low -= scale.step;
+    scale.ticks.insert(scale.ticks.begin(), scale.low);
+  }
+  if (most == scale.high) {
+    scale.high += scale.step;
+    scale.ticks.push_back(scale.high);
+  }
+  return scale;
 }
 
 }  // namespace pk::pklog

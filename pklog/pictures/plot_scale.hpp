@@ -25,7 +25,8 @@ struct ValueScale {
 ValueScale roundScale(double least, double most, bool withZero, int wantedSteps = 5);
 
 // A level's scale (weight): at least `span` high, widened evenly about the values' middle, so
-// that a pound or two reads as the small change it is.
+// that a pound or two reads as the small change it is, and a step wider where a value would sit
+// on either end.
 ValueScale levelScale(double least, double most, double span, int wantedSteps = 5);
 
 // A chart's scale, from the recorded values only, so that gaps do not pull it to 0: bars on 0, a

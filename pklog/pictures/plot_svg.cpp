@@ -142,7 +142,7 @@ void line(MarkupWriter& svg, const PlotSeries& series, const Frame& frame,
                              {"points", run},
                              {"fill", "none"},
                              {"stroke", kLineColour},
-                             {"stroke-width", "2"},
+                             {"stroke-width", "1.5"},
                              {"stroke-linejoin", "round"}});
     }
     run.clear();
@@ -157,7 +157,7 @@ void line(MarkupWriter& svg, const PlotSeries& series, const Frame& frame,
     lastEnd = periodEnd(point.start, series.period);
   }
   endRun();
-  const double radius = std::clamp(slot / 3, 1.5, 3.5);
+  const double radius = std::clamp(slot / 3, 2.25, 3.5);
   for (std::size_t i = 0; i < series.points.size(); ++i) {
     const PlotPoint& point = series.points[i];
     if (!point.value) continue;

@@ -96,8 +96,8 @@ TEST(PlotBlocks, NegativeBarsHangFromZero) {
 }
 
 TEST(PlotBlocks, WeightPointsSitOnTheirTickRows) {
-  // 160, nothing, 155, 150 on a scale of 150 to 160 by 5: each point on the row its tick labels,
-  // the lowest on the axis itself, the gap left empty.
+  // 160, nothing, 155, 150 on a scale of 145 to 165 by 5 (a step of room beyond the ends): each
+  // point on the row its tick labels, the gap left empty.
   std::vector<DatedRecord> days;
   const std::optional<int> weights[] = {160, std::nullopt, 155, 150};
   for (int i = 0; i < 4; ++i) {

@@ -426,7 +426,7 @@ TEST(PlotSvg, WeightScaleSpansTenPoundsOrTheData) {
   } cases[] = {
       {{158, 160, 159}, {154, 156, 158, 160, 162, 164}},
       {{160}, {154, 156, 158, 160, 162, 164, 166}},
-      {{150, 175}, {150, 155, 160, 165, 170, 175}},
+      {{150, 175}, {145, 150, 155, 160, 165, 170, 175, 180}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.ticks));
