@@ -68,8 +68,9 @@ std::optional<DateInput> readIsoDate(std::string_view text, std::string& why) {
     why = "not a date of the calendar";
     return std::nullopt;
   }
-  // February 29th gives March 1st's record, as in the diary.
-  return DateInput{dayNumberFromText(diaryText(month, day, year)), year};
+  // The diary's calendar counted straight, with no text built for every row of an import: its
+  // February has 28 days, so February 29th gives March 1st's record, as in the diary.
+  return DateInput{static_cast<DayNumber>(daysBeforeMonth(month) + day), year};
 }
 
 std::optional<DateInput> readDiaryDate(std::string_view text, const YearRule& rule,
