@@ -4,6 +4,7 @@
 #include <string>
 
 #include "pklog/basics/pklog_error.hpp"
+#include "pklog/cli/option_values.hpp"
 #include "pklog/cli/subcommand.hpp"
 #include "pklog/commands/plot_command.hpp"
 #include "pklog/pictures/plot_days.hpp"
@@ -17,10 +18,8 @@ using std::chrono::sys_days;
 // A range's end as a calendar day of the year it was read with.
 std::optional<sys_days> rangeDate(const std::string& text, const std::string& option,
                                   const YearRule& rule) {
-  if (text.empty()) return std::nullopt;
-  std::string why;
-  const std::optional<DateInput> date = readDate(text, rule, why);
-  if (!date) usageError(option + " \"" + text + "\": " + why);
+  const std::optional<DateInput> date = dateOption(text, option, rule);
+  if (!date) return std::nullopt;
   const YearRule ofInput{rule.thisYear, rule.today, date->year};
   const std::optional<CalendarDate> calendar = dateOfDay(date->day, ofInput);
   if (!calendar) {

@@ -186,9 +186,7 @@ TEST(PklogLogSafety, AClosedStandardOutputIsNeverTheLog) {
   TempDir dir;
   dir.writeFile("training.log", logBytes(2, {{1, {5, 40, 7, 160}}}));
   dir.writeFile("in.csv", "date,miles\n1/1,6\n1/2,3\n");
-  const RunResult result =
-      runProgram("/bin/sh", {"-c", "exec \"$0\" import --overwrite in.csv >&-", PKLOG_BINARY},
-                 RunOptions{dir.path(), std::nullopt, {}, std::nullopt});
+  const RunResult result = runPklogRedirected(dir.path(), "import --overwrite in.csv >&-");
   // The log is written; its report is not, which is a failure of its own.
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err,

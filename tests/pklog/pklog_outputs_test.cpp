@@ -19,6 +19,14 @@ struct stat statusOf(const std::string& path) {
   return status;
 }
 
+// `shared` made a sticky directory anyone may write, and in it a link `name` to `target` that
+// another user owns.
+void plantLink(const TempDir& shared, const std::string& target, const std::string& name) {
+  ASSERT_EQ(chmod(shared.path().c_str(), 01777), 0);
+  ASSERT_EQ(symlink(target.c_str(), shared.file(name).c_str()), 0);
+  ASSERT_EQ(lchown(shared.file(name).c_str(), 65534, 65534), 0);
+}
+
 TEST(PklogOutputs, AnExportOverAFileKeepsItsModeAndOwner) {
   TempDir dir;
   dir.writeFile("training.log", logBytes(1, {{1, {5, 40, 7, 160}}}));
@@ -104,10 +112,8 @@ TEST(PklogOutputs, APlantedLinkAsTheOutputIsNotFollowed) {
   TempDir dir;
   dir.writeFile("training.log", logBytes(1, {{1, {5, 40, 7, 160}}}));
   TempDir shared;
-  ASSERT_EQ(chmod(shared.path().c_str(), 01777), 0);
   dir.writeFile("root-file", "root's own\n");
-  ASSERT_EQ(symlink(dir.file("root-file").c_str(), shared.file("days.csv").c_str()), 0);
-  ASSERT_EQ(lchown(shared.file("days.csv").c_str(), 65534, 65534), 0);
+  ASSERT_NO_FATAL_FAILURE(plantLink(shared, dir.file("root-file"), "days.csv"));
   const RunResult result = runPklog(dir.path(), {"export", "-o", shared.file("days.csv")});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "pklog: " + shared.file("days.csv") +
@@ -130,15 +136,11 @@ TEST(PklogOutputs, AStandardOutputThatTakesNothingIsAFailure) {
   };
   for (const auto& [command, message] : cases) {
     SCOPED_TRACE(command);
-    const RunResult result =
-        runProgram("/bin/sh", {"-c", std::string("exec \"$0\" ") + command, PKLOG_BINARY},
-                   RunOptions{dir.path(), std::nullopt, {}, std::nullopt});
+    const RunResult result = runPklogRedirected(dir.path(), command);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, std::string("pklog: standard output: ") + message + "\n");
   }
-  const RunResult toFile =
-      runProgram("/bin/sh", {"-c", "exec \"$0\" export -o days.csv >&-", PKLOG_BINARY},
-                 RunOptions{dir.path(), std::nullopt, {}, std::nullopt});
+  const RunResult toFile = runPklogRedirected(dir.path(), "export -o days.csv >&-");
   EXPECT_EQ(toFile.status, 0) << toFile.err;
   EXPECT_EQ(dir.readFile("days.csv"), runPklog(dir.path(), {"export"}).out);
 }
@@ -150,10 +152,8 @@ TEST(PklogOutputs, APlantedLinkToADirectoryIsNotFollowed) {
   TempDir dir;
   dir.writeFile("training.log", logBytes(1, {{1, {5, 40, 7, 160}}}));
   TempDir shared;
-  ASSERT_EQ(chmod(shared.path().c_str(), 01777), 0);
   TempDir target;
-  ASSERT_EQ(symlink(target.path().c_str(), shared.file("dlink").c_str()), 0);
-  ASSERT_EQ(lchown(shared.file("dlink").c_str(), 65534, 65534), 0);
+  ASSERT_NO_FATAL_FAILURE(plantLink(shared, target.path(), "dlink"));
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{"export", "-o", shared.file("dlink") + "/out.csv"}, shared.file("dlink") + "/out.csv"},
       {{"plot", "miles", "-o", shared.file("dlink") + "/m.svg"}, shared.file("dlink") + "/m.svg"},
@@ -179,9 +179,7 @@ TEST(PklogOutputs, AnyNameOfStandardOutputIsWrittenAsAStream) {
     SCOPED_TRACE(name);
     dir.writeFile("out.txt", "before\n");
     const ino_t before = statusOf(dir.file("out.txt")).st_ino;
-    const RunResult result =
-        runProgram("/bin/sh", {"-c", "exec \"$0\" export -o \"$1\" >>out.txt", PKLOG_BINARY, name},
-                   RunOptions{dir.path(), std::nullopt, {}, std::nullopt});
+    const RunResult result = runPklogRedirected(dir.path(), "export -o \"$1\" >>out.txt", {name});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(dir.readFile("out.txt"), "before\n" + expected);
     EXPECT_EQ(statusOf(dir.file("out.txt")).st_ino, before);

@@ -19,6 +19,15 @@ inline RunResult runPklog(const std::string& directory, const std::vector<std::s
   return runProgram(PKLOG_BINARY, args, RunOptions{directory, std::move(input), {}, std::nullopt});
 }
 
+// pklog run by a shell that first sets up its streams: `redirected` follows pklog's arguments, as
+// in "export >&-"; `extra` are the shell's $1, $2 and on.
+inline RunResult runPklogRedirected(const std::string& directory, const std::string& redirected,
+                                    const std::vector<std::string>& extra = {}) {
+  std::vector<std::string> args{"-c", "exec \"$0\" " + redirected, PKLOG_BINARY};
+  args.insert(args.end(), extra.begin(), extra.end());
+  return runProgram("/bin/sh", args, RunOptions{directory, std::nullopt, {}, std::nullopt});
+}
+
 // pklog run with the test tree's interposer, which stops it (SIGSTOP) on entry to the `count`th
 // call at `point`: "lock" (a record lock it waits for), "write" (a record write) or "link".
 inline RunOptions heldAt(const std::string& directory, const std::string& point, int count = 1) {
