@@ -133,6 +133,8 @@ bool holdsALog(int directory, const std::string& name, const struct stat& status
     return true;
   }
   Descriptor file(openAt(directory, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+  // One this user may not read is no log of theirs: the diary could not open it either.
+  if (file.get() < 0 && errno == EACCES) return false;
   if (file.get() < 0) fail(LogStep::kOpen, errno);
   std::vector<RecordBytes> records(kStampedRecordsRead);
   const SystemCalls& sys = systemCalls();
