@@ -58,6 +58,13 @@ std::vector<std::string> componentsOf(std::string_view path) {
   return parts;
 }
 
+// What the kernel's link for an open file reads when the file has no path: "pipe:[4711]",
+// "socket:[4712]" (/proc/self/fd/0 for a pipe on standard input, bash's <(...) as /dev/fd/63).
+bool isKernelObject(std::string_view target) {
+  return !target.empty() && target.front() != '/' && target.back() == ']' &&
+         target.find(":[") != std::string_view::npos;
+}
+
 class LogFileOpener {
  public:
   explicit LogFileOpener(LogAccess access) : access_(access) {}
@@ -83,6 +90,7 @@ class LogFileOpener {
       if (!S_ISLNK(status.st_mode)) return PlacedName{std::move(directory.own), last};
       const std::string target = followedLink(directory.fd(), link.get(), status);
       link.reset();
+      if (isKernelObject(target)) return PlacedName{std::move(directory.own), last, true};
       directory = walkToLast(std::move(directory), target, last);
     }
     fail(ELOOP);
@@ -165,6 +173,12 @@ class LogFileOpener {
         if (!S_ISLNK(status.st_mode)) continue;  // replaced meanwhile by a file
         const std::string target = followedLink(directory.fd(), link.get(), status);
         link.reset();
+        if (isKernelObject(target)) {
+          // The object has no path to walk: opened through the link the rule allowed.
+          const int object = openAt(directory.fd(), name.c_str(), access);
+          if (object < 0) fail(errno);
+          return accepted(Descriptor(object));
+        }
         return open(std::move(directory), target);
       }
       if (failure == ENOENT && access_ == LogAccess::kWrite) {

@@ -26,6 +26,9 @@ int openLogFile(const char* name, LogAccess access);
 struct PlacedName {
   Descriptor directory;
   std::string name;
+  // The name is the kernel's link to an open pipe or socket, which no path reaches: it is to be
+  // opened through the link.
+  bool kernelObject = false;
 };
 PlacedName placeName(const char* path);
 

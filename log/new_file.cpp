@@ -147,8 +147,9 @@ bool holdsALog(int directory, const std::string& name, const struct stat& status
   return false;
 }
 
-void writeToStream(int directory, const std::string& name, std::string_view content) {
-  Descriptor stream(openAt(directory, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY));
+// `follow`: O_NOFOLLOW, or 0 for the kernel's link to a pipe.
+void writeToStream(int directory, const std::string& name, std::string_view content, int follow) {
+  Descriptor stream(openAt(directory, name.c_str(), O_WRONLY | O_NOCTTY | follow));
   if (stream.get() < 0) fail(LogStep::kOpen, errno);
   writeAll(stream.get(), content);
   const int fd = stream.release();
@@ -168,13 +169,17 @@ void writeOutputFile(const char* path, std::string_view content, const char* log
   if (isKeptName(lastNameOf(path), logPath)) fail(LogStep::kKeptFile, 0);
   const PlacedName place = placeName(path);
   const int directory = place.directory.at();
+  if (place.kernelObject) {
+    writeToStream(directory, place.name, content, 0);
+    return;
+  }
   if (isKeptName(place.name, logPath)) fail(LogStep::kKeptFile, 0);
   struct stat status {};
   const bool replacing = statusAt(directory, place.name.c_str(), status, AT_SYMLINK_NOFOLLOW);
   if (!replacing && errno != ENOENT) fail(LogStep::kOpen, errno);
   // A pipe or a terminal takes the text as it is: there is no file to replace.
   if (replacing && (S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode))) {
-    writeToStream(directory, place.name, content);
+    writeToStream(directory, place.name, content, O_NOFOLLOW);
     return;
   }
   if (replacing && !S_ISREG(status.st_mode)) fail(LogStep::kNotAFile, 0);

@@ -222,5 +222,22 @@ TEST(PklogOutputs, ALogAnArchiveOrABackupIsNeverReplaced) {
   EXPECT_EQ(other.status, 0) << other.err;
 }
 
+// A pipe has no path: /dev/stdin, /dev/fd/N and bash's <(...) name it through the kernel's own
+// link, which reads "pipe:[N]". Read from and written to through that link.
+TEST(PklogOutputs, APipeNamedByTheKernelsLinkIsReadAndWritten) {
+  TempDir dir;
+  dir.writeFile("training.log", logBytes(1, {{1, {5, 40, 7, 160}}}));
+  dir.writeFile("in.csv", "date,miles\n1/2,3\n");
+  const RunResult fromPipe =
+      runProgram("/bin/sh", {"-c", "cat in.csv | \"$0\" import --dry-run /dev/stdin", PKLOG_BINARY},
+                 RunOptions{dir.path(), std::nullopt, {}, std::nullopt});
+  EXPECT_EQ(fromPipe.status, 0) << fromPipe.err;
+  EXPECT_EQ(fromPipe.out, "1 to write, 0 unchanged, 0 conflicts (dry run: nothing written)\n");
+  // Descriptor 3 a pipe of its own, standard output elsewhere.
+  const RunResult toPipe = runPklogRedirected(dir.path(), "export -o /dev/fd/3 3>&1 >/dev/null");
+  EXPECT_EQ(toPipe.status, 0) << toPipe.err;
+  EXPECT_EQ(toPipe.out, runPklog(dir.path(), {"export"}).out);
+}
+
 }  // namespace
 }  // namespace pk::test
