@@ -363,6 +363,18 @@ TEST(CitizenOutput, ASignalEndsItEvenWhileTheTerminalTakesNoOutput) {
   }
 }
 
+TEST(CitizenOutput, ASignalEndsItEvenWhileAPipeItWritesToIsFull) {
+  // Output that is no terminal has no descriptor of the program's own: its wait for room is the
+  // poll that reads the signals too. The pipe is filled before the program starts.
+  TempDir dir;
+  PtySession s(throughShell(dir, "exec > >(exec sleep 10); head -c 65536 /dev/zero"));
+  ASSERT_TRUE(s.waitFor([](const PtySession& p) { return waitsToWrite(p.pid()); }, kDefaultTimeout,
+                        "the program waiting for room in the pipe"));
+  s.kill(SIGTERM);
+  EXPECT_EQ(s.waitExit(), killedBy(SIGTERM));
+  EXPECT_TRUE(sameTermios(s.termiosAtStart(), s.termiosNow()));
+}
+
 TEST(CitizenOutput, OutputToAPipeWithNoReaderDoesNotKillIt) {
   // stdout to a pipe whose reader has gone: writes fail with EPIPE instead of SIGPIPE; with nothing
   // to show on, the program ends as at end of input and hands the terminal back.
