@@ -50,14 +50,11 @@ void drawChartFrame(DayNumber end) {
   TextConsole& console = theConsole();
   console.clearScreen();
 
-  for (int row = 1; row < kAxisRow; ++row) {
-    console.placeCursor(row, kAxisColumn);
-    writeCode(kVerticalTee);
-  }
+  for (int row = 1; row < kAxisRow; ++row)
+    console.printCodeAt(row, kAxisColumn, kVerticalTee);
 
   // The corner, then one ─┬─ per window position; the ┬ lands under each window column.
-  console.placeCursor(kAxisRow, kAxisColumn);
-  writeCode(kCorner);
+  console.printCodeAt(kAxisRow, kAxisColumn, kCorner);
   for (int position = 0; position < kWindowLength; ++position) {
     writeCode(kHorizontal);
     writeCode(kDownTee);

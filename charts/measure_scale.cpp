@@ -83,25 +83,21 @@ void drawMeasureScale(Measure measure) {
 void drawMeasureBars(Measure measure, DayNumber end) {
   const MeasureScale& scale = measureScale(measure);
   const HistoryTable& table = measureHistory.*scale.table;
-  TextConsole& console = theConsole();
   // Each cell its own one-character text, as the chart is specified; the codes are constants in
   // range, so no text is made for them.
-  auto drawAt = [&console](int row, int column, std::uint8_t code) {
-    console.placeCursor(row, column);
-    console.printCode(code);
-  };
+  TextConsole& console = theConsole();
   for (int position = 0; position < kWindowLength; ++position) {
     const int column = windowColumn(position);
     const std::int16_t value = historyValue(table, windowEffectiveDay(end, position));
     if (value < scale.lowerLimit) {
-      drawAt(kBottomBarRow, column, kDownArrow);
+      console.printCodeAt(kBottomBarRow, column, kDownArrow);
     } else if (value > scale.upperLimit) {
-      drawAt(kTopRow, column, kUpArrow);
+      console.printCodeAt(kTopRow, column, kUpArrow);
     } else {
       const int height = scale.height(value);
       assert(height >= 0 && height <= kMaxBarHeight);
       for (int i = 1; i <= height; ++i) {
-        drawAt(kBottomBarRow + 1 - i, column, kFullBlock);
+        console.printCodeAt(kBottomBarRow + 1 - i, column, kFullBlock);
       }
     }
   }

@@ -48,7 +48,7 @@ void fillScreen(Screen& cells, const Cell& cell) {
 
 }  // namespace
 
-Cell TextConsole::blank() const {
+inline Cell TextConsole::blank() const {
   return Cell{' ', foreground_, background_, blink_};
 }
 
@@ -86,11 +86,21 @@ void TextConsole::setColors(std::optional<int> foreground, std::optional<int> ba
   if (background) background_ = static_cast<std::uint8_t>(*background & 7);
 }
 
+namespace {
+
+void checkRow(int row) {
+  if (row < 1 || row > kRows) raiseRunTimeError(5, site::kPlaceCursorRow);
+}
+
+void checkColumn(int column) {
+  if (column < 1 || column > kColumns) raiseRunTimeError(5, site::kPlaceCursorColumn);
+}
+
+}  // namespace
+
 void TextConsole::placeCursor(std::optional<int> row, std::optional<int> column) {
-  if (row && (*row < 1 || *row > kRows)) raiseRunTimeError(5, site::kPlaceCursorRow);
-  if (column && (*column < 1 || *column > kColumns)) {
-    raiseRunTimeError(5, site::kPlaceCursorColumn);
-  }
+  if (row) checkRow(*row);
+  if (column) checkColumn(*column);
   if (row) row_ = *row;
   if (column) column_ = *column;
 }
@@ -122,7 +132,7 @@ void TextConsole::cursorLeft() {
   }
 }
 
-void TextConsole::putGlyph(std::uint8_t code) {
+inline void TextConsole::putGlyph(std::uint8_t code) {
   Cell& cell = cells_[index(row_, column_)];
   cell = blank();
   cell.character = code;
@@ -158,6 +168,14 @@ void TextConsole::printCode(std::uint8_t code) {
   if (stopRequest.load()) actOnStopRequest();
   // One character fits on any column.
   writeCode(code);
+}
+
+void TextConsole::printCodeAt(int row, int column, std::uint8_t code) {
+  checkRow(row);
+  checkColumn(column);
+  row_ = row;
+  column_ = column;
+  printCode(code);
 }
 
 void TextConsole::tabTo(int column) {

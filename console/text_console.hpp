@@ -65,6 +65,8 @@ class TextConsole {
   // printText of the one-character text of `code`, without making the text: what the charts
   // draw cell by cell.
   void printCode(std::uint8_t code);
+  // placeCursor(row, column), then printCode(code): a chart's cell, in one call.
+  void printCodeAt(int row, int column, std::uint8_t code);
   void endLine();
   void tabTo(int column);
   void setCursorVisible(bool visible);

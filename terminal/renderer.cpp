@@ -45,13 +45,25 @@ Clearing clearingFor(const Screen& target) {
   const std::uint64_t backgrounds = twoBackgroundsOf(first);
   bool uniform = true;
   int firstGlyph = -1;
-  for (std::size_t i = 0; i < target.size() && uniform; i += 2) {
+  std::size_t i = 0;
+  for (; i < target.size() && uniform && firstGlyph < 0; i += 2) {
     const std::uint64_t pair = twoCells(&target[i]);
     uniform = twoOnBackground(pair, backgrounds);
-    if (firstGlyph >= 0 || twoSpaces(pair)) continue;
+    if (twoSpaces(pair)) continue;
     for (std::size_t k = i; k < i + 2 && firstGlyph < 0; ++k) {
       if (!isBlankGlyph(target[k].character)) firstGlyph = static_cast<int>(k);
     }
+  }
+  // The rest only for its backgrounds: four cells a step, their differences gathered and looked
+  // at once a row.
+  while (i < target.size() && uniform) {
+    std::uint64_t differ = 0;
+    const std::size_t rowEnd = std::min(target.size(), (i / kColumns + 1) * kColumns);
+    for (; i + 4 <= rowEnd; i += 4)
+      differ |= (twoCells(&target[i]) ^ backgrounds) | (twoCells(&target[i + 2]) ^ backgrounds);
+    for (; i < rowEnd; i += 2)
+      differ |= twoCells(&target[i]) ^ backgrounds;
+    uniform = (differ & kTwoBackgrounds) == 0;
   }
   int firstBlank = -1;
   for (int i = 0; i < kRows * kColumns && uniform && firstBlank < 0; ++i) {

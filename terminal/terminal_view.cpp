@@ -503,7 +503,14 @@ void TerminalView::clearAll(const Cell& pen, const Cell& blank, std::string& out
                           ? blank
                           : Cell{' ', head_.foreground,
                                  backgroundErase_ ? pen.background : kTerminalBackground, false};
-  std::fill(cells(), cells() + kRows * kColumns, erased);
+  // One cell, then the written part copied after itself, doubling: a dozen block copies.
+  Cell* all = cells();
+  all[0] = erased;
+  for (std::size_t done = 1; done < std::size_t{kRows * kColumns};) {
+    const std::size_t more = std::min(done, std::size_t{kRows * kColumns} - done);
+    std::memcpy(all + done, all, more * sizeof(Cell));
+    done += more;
+  }
   erased_ = erased;
   erasedRows_ = kAllRows;
 }
@@ -511,6 +518,16 @@ void TerminalView::clearAll(const Cell& pen, const Cell& blank, std::string& out
 void TerminalView::paint(const Screen& target, std::string& out) {
   const Cell erased = cells()[0];
   const std::uint64_t erasedPair = twice(std::bit_cast<std::uint32_t>(erased));
+  // The glyphs of a run the cursor passes along in one pen and set gathered here and appended at
+  // once: most of a painted screen is such runs (a chart's rows of bars three columns apart).
+  // Everything else sent flushes the run first. A run ends at the row's end, where the cursor's
+  // place becomes unknown, so it holds 80 glyphs at most.
+  char run[kColumns * 4];
+  std::size_t length = 0;
+  auto flush = [&] {
+    out.append(run, length);
+    length = 0;
+  };
   for (int r = 1; r <= shownRows_; ++r) {
     const Cell* want = &target[(r - 1) * kColumns];
     for (int c = 1; c <= kColumns; ++c) {
@@ -529,24 +546,42 @@ void TerminalView::paint(const Screen& target, std::string& out) {
         const bool blanksFit = head_.penKnown && head_.background == erased.background &&
                                !head_.reverse && (utf8_ || !head_.lineDrawing);
         if (gap <= 4 && blanksFit) {
-          out.append(static_cast<std::size_t>(gap), ' ');
+          std::memcpy(run + length, "    ", 4);  // four stored whatever the gap: the run has room
+          length += static_cast<std::size_t>(gap);
           head_.column = c;
         } else {
+          flush();
           moveRight(target, r, c, out);
         }
       } else if (head_.row != r || head_.column != c) {
+        flush();
         moveOver(target, r, c, out);
       }
       // Blanks in another background to the row's end: erased in one go where that is shorter.
       if (backgroundErase_ && isBlankGlyph(cell.character) && kColumns - c >= 3 &&
           blankTailStart(want, c) == c) {
+        flush();
         penFor(cell, out);
         out += "\x1b[K";
         break;
       }
-      put(c, cell, out);
+      if ((!utf8_ && !shiftFits(cell)) || !penFits(cell)) {
+        flush();
+        put(c, cell, out);
+        continue;
+      }
+      if (isBlankGlyph(cell.character)) {
+        run[length++] = ' ';
+      } else {
+        // Four bytes copied whatever the glyph's size: every table keeps four for each.
+        const std::string_view text = glyph(cell.character);
+        std::memcpy(run + length, text.data(), 4);
+        length += text.size();
+      }
+      head_.column = c < kColumns ? c + 1 : 0;
     }
   }
+  flush();
   std::memcpy(cells(), target.data(), sizeof(Screen));
 }
 
