@@ -50,6 +50,8 @@ int report(const std::string& ceilingsFile, bool ceilingsOnly) {
   }
   const std::vector<Count> pklog = countPklog(PKLOG_BINARY, scratch.path());
   counts.insert(counts.end(), pklog.begin(), pklog.end());
+  const std::vector<Count> activities = countActivities(PKLOG_BINARY, scratch.path());
+  counts.insert(counts.end(), activities.begin(), activities.end());
 
   std::printf("| Counted | count | reference | target | holds | ceiling | within |\n");
   std::printf("|---|--:|--:|---|---|---|---|\n");

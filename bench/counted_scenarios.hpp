@@ -21,5 +21,7 @@ struct DiaryPrograms {
 // Throws std::runtime_error when a run fails or does not do what it should.
 std::vector<Count> countDiary(const DiaryPrograms& programs);
 std::vector<Count> countPklog(const std::string& pklog, const std::string& scratch);
+// pklog's import of 2,000 watch files, and of 20 against python3 (counted_activities.cpp).
+std::vector<Count> countActivities(const std::string& pklog, const std::string& scratch);
 
 }  // namespace pk

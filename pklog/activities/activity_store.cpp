@@ -53,7 +53,7 @@ std::string utcText(std::int64_t utc) {
 
 class Statement {
  public:
-  Statement(sqlite3* db, const std::string& sql) : db_(db) {
+  Statement(sqlite3* db, const std::string& sql) {
     if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement_, nullptr) != SQLITE_OK) {
       statement_ = nullptr;
     }
@@ -87,7 +87,6 @@ class Statement {
   }
 
  private:
-  sqlite3* db_;
   sqlite3_stmt* statement_ = nullptr;
 };
 
@@ -185,9 +184,11 @@ std::vector<StoredActivity> ActivityStore::activities(std::optional<std::pair<in
     values = {from->first, from->second};
   }
   if (to) {
-    const std::string a = "?" + std::to_string(values.size() + 1);
-    const std::string b = "?" + std::to_string(values.size() + 2);
-    where += " AND (year < " + a + " OR (year = " + a + " AND record <= " + b + "))";
+    // Appended piece by piece: GCC 12 at -O3 warns of a "?" + std::string that cannot overlap.
+    const std::string a = std::to_string(values.size() + 1);
+    const std::string b = std::to_string(values.size() + 2);
+    where.append(" AND (year < ?").append(a).append(" OR (year = ?").append(a);
+    where.append(" AND record <= ?").append(b).append("))");
     values.push_back(to->first);
     values.push_back(to->second);
   }
