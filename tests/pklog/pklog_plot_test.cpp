@@ -84,6 +84,23 @@ std::string dump(const ScreenChart& chart) {
   return text;
 }
 
+// pklog run on `log` (of 2026) with `args` on a UTF-8 terminal of 60 columns, its chart read off
+// the screen once it has exited.
+ScreenChart chartOnScreen(const std::string& log, std::vector<std::string> args) {
+  TempDir dir;
+  dir.writeFile("training.log", log);
+  StartOptions options;
+  options.program = PKLOG_BINARY;
+  options.args = {"--year", "2026"};
+  options.args.insert(options.args.end(), args.begin(), args.end());
+  options.workDir = dir.path();
+  options.cols = 60;
+  options.env = {"TERM=xterm-256color", "LC_ALL=", "LC_CTYPE=", "LANG=C.UTF-8"};
+  PtySession session(options);
+  EXPECT_EQ(session.waitExit(), exitedWith(0)) << session.dump();
+  return readChart(session);
+}
+
 TEST(PklogPlot, TerminalChartFollowsWidthValuesAndLocale) {
   TempDir dir;
   dir.writeFile("training.log", logBytes(64, kDays));
@@ -137,17 +154,8 @@ TEST(PklogPlot, ASmallDayShowsAboveZeroOnEveryStep) {
   // it once, so the mile drew nothing and the long bar stopped a row short of 0.
   for (const int longest : {20, 40, 200}) {
     SCOPED_TRACE(longest);
-    TempDir dir;
-    dir.writeFile("training.log", logBytes(64, {{60, {1, 10, 5, 0}}, {61, {longest, 90, 5, 0}}}));
-    StartOptions options;
-    options.program = PKLOG_BINARY;
-    options.args = {"--year", "2026", "plot", "miles"};
-    options.workDir = dir.path();
-    options.cols = 60;
-    options.env = {"TERM=xterm-256color", "LC_ALL=", "LC_CTYPE=", "LANG=C.UTF-8"};
-    PtySession session(options);
-    ASSERT_EQ(session.waitExit(), exitedWith(0)) << session.dump();
-    const ScreenChart chart = readChart(session);
+    const ScreenChart chart = chartOnScreen(
+        logBytes(64, {{60, {1, 10, 5, 0}}, {61, {longest, 90, 5, 0}}}), {"plot", "miles"});
     const std::string shown = dump(chart);
     ASSERT_EQ(chart.barEighths.size(), 2u) << shown;
     // Under an eighth still shows as one.
@@ -164,20 +172,10 @@ TEST(PklogPlot, ASmallDayShowsAboveZeroOnEveryStep) {
 TEST(PklogPlot, TheTerminalChartDrawsTheWeeklyTarget) {
   // Weeks of 3 (Sun 03-01) and 14 miles against 10: a dotted row at the tick of 10 behind the
   // bars, and the count under the title.
-  TempDir dir;
-  dir.writeFile("training.log", logBytes(64, kDays));
-  StartOptions options;
-  options.program = PKLOG_BINARY;
-  options.args = {"--year", "2026", "plot", "miles", "--by", "week", "--target", "10"};
-  options.workDir = dir.path();
-  options.cols = 60;
-  options.env = {"TERM=xterm-256color", "LC_ALL=", "LC_CTYPE=", "LANG=C.UTF-8"};
-  PtySession session(options);
-  ASSERT_EQ(session.waitExit(), exitedWith(0)) << session.dump();
-  const ScreenChart chart = readChart(session);
+  const ScreenChart chart =
+      chartOnScreen(logBytes(64, kDays), {"plot", "miles", "--by", "week", "--target", "10"});
   const std::string shown = dump(chart);
-  EXPECT_EQ(session.rowCodePoints(2).find(U"┈┈ 1 of 2 weeks reached the target of 10 miles"), 0u)
-      << shown;
+  EXPECT_EQ(chart.rows[1].find(U"┈┈ 1 of 2 weeks reached the target of 10 miles"), 0u) << shown;
   std::size_t dotted = 0;
   for (const std::u32string& row : chart.rows) {
     const std::size_t count = static_cast<std::size_t>(std::count(row.begin(), row.end(), U'┈'));
