@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "tests/pklog/pklog_run.hpp"
@@ -63,8 +64,10 @@ class PklogBatchKill : public ::testing::Test {
 
   RunResult import(const TempDir& dir, std::vector<std::string> straceArgs) const {
     straceArgs.insert(straceArgs.end(), {PKLOG_BINARY, "import", "in.csv"});
-    return runProgram(findInPath("strace"), straceArgs,
-                      RunOptions{dir.path(), std::nullopt, {}, std::nullopt});
+    // LeakSanitizer cannot run under a tracer; the sanitizers' other checks still do.
+    return runProgram(
+        findInPath("strace"), straceArgs,
+        RunOptions{dir.path(), std::nullopt, {"ASAN_OPTIONS=detect_leaks=0"}, std::nullopt});
   }
 
   int year_ = 0;
@@ -113,8 +116,15 @@ TEST_F(PklogBatchKill, EveryRecordIsOldOrNewAfterAKillAtAnyCall) {
       {"fdatasync", "training.log"}};
   EXPECT_EQ(writes, expected);
 
+  // The calls on files, and the way out: a kill before any other call finds the files as a kill
+  // before the next of these does.
+  const std::set<std::string> onFiles = {
+      "openat",   "close",  "read",       "pread64",   "write",      "pwrite64",  "fdatasync",
+      "fsync",    "fcntl",  "newfstatat", "lseek",     "link",       "linkat",    "unlink",
+      "unlinkat", "rename", "renameat",   "renameat2", "getdents64", "exit_group"};
   int kills = 0;
   for (const auto& [name, count] : calls) {
+    if (!onFiles.contains(name)) continue;
     for (int n = 1; n <= count; ++n) {
       SCOPED_TRACE(name + " " + std::to_string(n));
       TempDir dir;
