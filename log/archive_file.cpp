@@ -7,6 +7,7 @@
 
 #include "log/archive_name.hpp"
 #include "log/log_failure.hpp"
+#include "log/write_identity.hpp"
 
 namespace pk {
 
@@ -55,10 +56,12 @@ bool openArchive(const LogFile& log, int year, LogAccess access, std::optional<L
   }
 }
 
-RecordBytes stampedBytes(const DayRecord& record, int year, const LogDate& began) {
+RecordBytes stampedBytes(const DayRecord& record, int year, const LogDate& began,
+                         const RecordBytes& previous) {
   RecordBytes bytes{};
   encodeRecord(record, bytes);
   stampRecord(bytes, year, began);
+  markWrittenNow(bytes, previous);
   return bytes;
 }
 

@@ -17,8 +17,10 @@ namespace pk {
 // when, opened for reading, it does not exist.
 bool openArchive(const LogFile& log, int year, LogAccess access, std::optional<LogFile>& into);
 
-// `record` stamped as `year`'s.
-RecordBytes stampedBytes(const DayRecord& record, int year, const LogDate& began);
+// A new write of `record` in place of `previous`: stamped as `year`'s and marked as written now,
+// by this writer (write_identity.hpp).
+RecordBytes stampedBytes(const DayRecord& record, int year, const LogDate& began,
+                         const RecordBytes& previous);
 
 // The values an archive of `year` holds in `bytes`: a record stamped with another year is not
 // that year's.

@@ -126,7 +126,8 @@ class Batch {
       update.changed = true;
       update.intoArchive = true;
       moveStray(entry.year, index);
-      set(entry.year, index, stampedBytes(*after, entry.year, rules_.began));
+      set(entry.year, index,
+          stampedBytes(*after, entry.year, rules_.began, archive.records[index]));
       return;
     }
     update.before = logYear == entry.year
@@ -139,7 +140,7 @@ class Batch {
       keep(*place.archiveLogRecord, index, inLog, kLogKey);
       update.archived = place.archiveLogRecord;
     }
-    set(kLogKey, index, stampedBytes(*after, entry.year, rules_.began));
+    set(kLogKey, index, stampedBytes(*after, entry.year, rules_.began, inLog));
   }
 
   // The archive of `year`; opened for writing, locked and read again when it is first to be

@@ -85,7 +85,7 @@ void writeYearEntry(LogFile& log, DayNumber day, int year, const DayRecord& reco
     const LogDate began = stampsBeganInLog(log, today);
     const EntryPlace place = placeEntry(recordYear(stored, day, began), year, false);
     if (place.archiveLogRecord) keepInArchive(log, day, stored, *place.archiveLogRecord, began);
-    return std::optional<RecordBytes>(stampedBytes(record, year, began));
+    return std::optional<RecordBytes>(stampedBytes(record, year, began, stored));
   });
 }
 

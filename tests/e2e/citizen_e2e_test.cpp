@@ -468,8 +468,8 @@ TEST(CitizenData, ACompletedEntrySurvivesKillNineAndAnUnfinishedOneLeavesNoTrace
     s.kill(SIGKILL);
     EXPECT_EQ(s.waitExit(), killedBy(SIGKILL));
   }
-  const std::string written = withDiaryEntry(log, 5, {12, 151, 95, 7});
-  EXPECT_EQ(dir.readFile("training.log"), written);
+  const std::optional<std::string> written = dir.readFile("training.log");
+  EXPECT_TRUE(logIs(written, withDiaryEntry(log, 5, {12, 151, 95, 7})));
   {
     // Killed before the last answer: the file as it was, byte for byte.
     PtySession s(inDirectory(dir));
@@ -505,7 +505,7 @@ TEST(CitizenData, TwoProgramsWritingDifferentDaysOfOneLogKeepBothRecords) {
   }
   std::string expected = withDiaryEntry("", 32, {3, 160, 25, 6});
   expected = withDiaryEntry(expected, 34, {9, 158, 70, 8});
-  EXPECT_EQ(dir.readFile("training.log"), expected);
+  EXPECT_TRUE(logIs(dir.readFile("training.log"), expected));
 }
 
 TEST(CitizenData, AFailureInAnyDialogueLeavesEveryRecordIntact) {
@@ -657,7 +657,7 @@ TEST(CitizenResources, AThousandMenuCyclesRunInConstantMemory) {
   const auto usage = s.usage();
   ASSERT_TRUE(usage);
   quitCleanly(s);
-  EXPECT_EQ(dir.readFile("training.log"), log) << "every entry was written";
+  EXPECT_TRUE(logIs(dir.readFile("training.log"), log)) << "every entry was written";
   RecordProperty("VmRSSkBAfterWarmUp", std::to_string(rssAfterWarmUp));
   RecordProperty("VmRSSkBAtTheEnd", std::to_string(usage->rssKb));
   // A few pages of growth are the allocator's own; anything kept per screen or per dialogue,

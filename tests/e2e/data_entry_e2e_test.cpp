@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <optional>
@@ -145,6 +146,40 @@ TEST(DataEntryFaultE2e, FaultEndsTheRunWithItsReport) {
       EXPECT_TRUE(logIs(dir, ""));
     }
   }
+}
+
+// The writer's identity is read at the first write, once, and a run that writes nothing reads
+// nothing for it: the start-up pays for no record it does not write.
+TEST(DataEntryWriter, TheMachineIdIsReadAtTheFirstWriteOnly) {
+  if (std::system("command -v strace >/dev/null") != 0) GTEST_SKIP() << "needs strace";
+  const auto opensOfTheId = [](const std::string& trace) {
+    int count = 0;
+    for (std::size_t at = 0; (at = trace.find("machine-id\"", at)) != std::string::npos; ++at)
+      ++count;
+    return count;
+  };
+  TempDir dir;
+  const std::string launcher = "strace -qq -f -o " + dir.file("trace") + " -e trace=openat,open";
+  {
+    PtySession s(throughShell(dir, "", launcher));
+    ASSERT_TRUE(s.waitFor(fullMenu(), kDefaultTimeout, "menu"));
+    quitCleanly(s);
+  }
+  const std::optional<std::string> idle = dir.readFile("trace");
+  ASSERT_TRUE(idle);
+  EXPECT_NE(idle->find("terminfo"), std::string::npos) << "the trace saw the start-up";
+  EXPECT_EQ(opensOfTheId(*idle), 0) << *idle;
+  {
+    PtySession s(throughShell(dir, "", launcher));
+    ASSERT_TRUE(s.waitFor(fullMenu(), kDefaultTimeout, "menu"));
+    ASSERT_TRUE(enterDay(s, {"1/5", "7", "56", "8", "150"}));
+    ASSERT_TRUE(enterDay(s, {"1/6", "3", "20", "6", "151"}));
+    quitCleanly(s);
+  }
+  const std::optional<std::string> writing = dir.readFile("trace");
+  ASSERT_TRUE(writing);
+  EXPECT_EQ(opensOfTheId(*writing), 1) << *writing;
+  EXPECT_TRUE(logIs(dir, withDiaryEntry(logWith(5, {7, 150, 56, 8}), 6, {3, 151, 20, 6})));
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ TEST(LogSafetyLinks, APlantedLinkIsRefusedBeforeTheFirstQuestionAndAnOwnLinkIsFo
     if (c.followed) {
       ASSERT_TRUE(enterDay(s, kAnswers));
       quitCleanly(s);
-      EXPECT_EQ(dir.readFile("owned"), withEntry(owned));
+      EXPECT_TRUE(logIs(dir.readFile("owned"), withEntry(owned)));
     } else {
       // "E" alone: the program ends before it asks anything.
       ASSERT_TRUE(answerDialogue(s, "E", {}));
@@ -126,7 +126,7 @@ TEST(LogSafetyReplaced, TheRecordGoesIntoTheFileTheNamePointsToWhenItIsWritten) 
     if (c.report.empty()) {
       ASSERT_TRUE(s.waitFor(menuPrompt(22), kDefaultTimeout, "function list below the answers"));
       quitCleanly(s);
-      EXPECT_EQ(dir.readFile("training.log"), c.logAfter);
+      EXPECT_TRUE(logIs(dir.readFile("training.log"), *c.logAfter));
     } else {
       expectEndedWith(s, c.report);
       EXPECT_TRUE(fs::is_directory(dir.file("training.log")));
@@ -149,15 +149,18 @@ TEST(LogSafetyCreated, ALogCreatedWhereItsDirectoryCannotBeSyncedWorks) {
     uid_t owner;
     std::string preparation;
     std::string launcher;
+    std::uint64_t writer;
   };
   const Case cases[] = {
-      {"mode 0300, the user's own", 0300, kOtherUser, "", kAsOtherUser},
-      {"mode 0733, another's", 0733, 0, "", kAsOtherUser},
+      {"mode 0300, the user's own", 0300, kOtherUser, "", kAsOtherUser, writerIdentity(kOtherUser)},
+      {"mode 0733, another's", 0733, 0, "", kAsOtherUser, writerIdentity(kOtherUser)},
       // The standard streams alone open, as from a shell: the runner of the tests may pass more.
+      // With no descriptor left for the machine's id either, the writer is not kept, rather than
+      // taken from the host name as if another machine had written.
       {"ulimit -n 6", 0700, 0,
        "for fd in $(ls /proc/$$/fd); do [ $fd -gt 2 ] && eval \"exec $fd>&-\"; done; "
        "ulimit -n 6",
-       ""},
+       "", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -173,7 +176,7 @@ TEST(LogSafetyCreated, ALogCreatedWhereItsDirectoryCannotBeSyncedWorks) {
     std::ifstream in(where / "training.log", std::ios::binary);
     const std::optional<std::string> log =
         in ? std::optional(std::string(std::istreambuf_iterator<char>(in), {})) : std::nullopt;
-    EXPECT_TRUE(logIs(log, withEntry()));
+    EXPECT_TRUE(logIs(log, withWriter(withEntry(), c.writer)));
   }
 }
 
@@ -253,7 +256,7 @@ TEST(LogSafetyLocks, ALockLetGoWhileTheEntryWaitsIsTakenAndTheEntryWritten) {
   other.release();
   ASSERT_TRUE(s.waitFor(menuPrompt(22), kDefaultTimeout, "the menu after the entry"));
   quitCleanly(s);
-  EXPECT_EQ(dir.readFile(kLogName), withEntry(std::string(kRecordBytes * 8, '\0')));
+  EXPECT_TRUE(logIs(dir.readFile(kLogName), withEntry(std::string(kRecordBytes * 8, '\0'))));
 }
 
 }  // namespace

@@ -69,7 +69,7 @@ TEST(Window80x24, AWholeRunShowsEveryScreenButTheChartsAxisTitle) {
   ASSERT_TRUE(s.waitFor(fullMenu(), kDefaultTimeout, "menu"));
   ASSERT_TRUE(enterDay(s, {"1/5", "7", "56", "8", "150"}));
   EXPECT_TRUE(s.screenContains(kFunctions[5]));
-  EXPECT_EQ(dir.readFile(kLogName), withDiaryEntry("", 5, {7, 150, 56, 8}));
+  EXPECT_TRUE(logIs(dir.readFile(kLogName), withDiaryEntry("", 5, {7, 150, 56, 8})));
   quitCleanly(s);
 
   const std::vector<std::string> tall = chartRows(25);

@@ -22,7 +22,8 @@ TEST(PklogAdd, ChangesOnlyTheMeasuresGiven) {
   // halves to even).
   const RunResult weighIn = runPklog(dir.path(), {"add", "3/15", "--weight", "158.5"});
   EXPECT_EQ(weighIn.status, 0) << weighIn.err;
-  EXPECT_EQ(dir.readFile("training.log"), withStampedDays("", {{74, {5, 40, 7, 158}}}, 2026));
+  EXPECT_TRUE(
+      logIs(dir.readFile("training.log"), withWrittenDays("", {{74, {5, 40, 7, 158}}}, 2026)));
   const RunResult same =
       runPklog(dir.path(), {"--year", "2026", "add", "03-15-1999", "--miles", "&H5"});
   EXPECT_EQ(same.out, "2026-03-15 (day 74): miles 5, time 40, feel 7, weight 158 (unchanged)\n");
@@ -32,8 +33,10 @@ TEST(PklogAdd, ChangesOnlyTheMeasuresGiven) {
   EXPECT_EQ(older.out,
             "1999-03-15 (day 74): miles 0, time 0, feel 7, weight 0 (in training-1999.log: the log "
             "holds a later year there)\n");
-  EXPECT_EQ(dir.readFile("training.log"), withStampedDays("", {{74, {5, 40, 7, 158}}}, 2026));
-  EXPECT_EQ(dir.readFile("training-1999.log"), withStampedDays("", {{74, {0, 0, 7, 0}}}, 1999));
+  EXPECT_TRUE(
+      logIs(dir.readFile("training.log"), withWrittenDays("", {{74, {5, 40, 7, 158}}}, 2026)));
+  EXPECT_TRUE(
+      logIs(dir.readFile("training-1999.log"), withWrittenDays("", {{74, {0, 0, 7, 0}}}, 1999)));
 }
 
 // What check would call a problem is refused before anything is written, with the reason and the
@@ -90,8 +93,8 @@ TEST(PklogAdd, February29thIsNotedAsMarch1stsRecord) {
     EXPECT_EQ(result.err, err);
   }
   // A day of 2024, before the last 365, is kept in its year's archive.
-  EXPECT_EQ(recordOf(*dir.readFile("training-2024.log"), 60),
-            withStampedDays("", {{60, {3, 0, 0, 0}}}, 2024).substr(59 * kRecordBytes));
+  EXPECT_TRUE(logIs(recordOf(*dir.readFile("training-2024.log"), 60),
+                    withWrittenDays("", {{60, {3, 0, 0, 0}}}, 2024).substr(59 * kRecordBytes)));
 }
 
 TEST(PklogAdd, BadValuesChangeNothing) {
@@ -138,9 +141,9 @@ TEST(PklogAdd, ADayTheDiaryWritesMeanwhileIsKept) {
   kill(pklog.pid, SIGCONT);
   const RunResult result = finishProgram(pklog, std::nullopt);
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(dir.readFile("training.log"),
-            withStampedDays(logBytes(10, {{10, {3, 30, 6, 150}}}),
-                            {{20, {5, 0, 0, 0}}, {30, {7, 50, 8, 165}}}));
+  EXPECT_TRUE(logIs(dir.readFile("training.log"),
+                    withWrittenDays(logBytes(10, {{10, {3, 30, 6, 150}}}),
+                                    {{20, {5, 0, 0, 0}}, {30, {7, 50, 8, 165}}})));
 }
 
 }  // namespace

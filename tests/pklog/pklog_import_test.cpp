@@ -95,8 +95,8 @@ TEST(PklogImport, ConflictsAreReportedAndKeptUnlessOverwrite) {
   EXPECT_EQ(kept.out.rfind("backup: ./training-", 0), 0u) << kept.out;
   EXPECT_NE(kept.out.find("1 written, 1 unchanged, 1 conflict\n"), std::string::npos);
   // The written day is stamped with its year; the others are as they were.
-  const std::string afterKept = withStampedDays(log, {{11, {4, 30, 6, 150}}}, 2026);
-  EXPECT_EQ(dir.readFile("training.log"), afterKept);
+  const std::optional<std::string> afterKept = dir.readFile("training.log");
+  ASSERT_TRUE(logIs(afterKept, withWrittenDays(log, {{11, {4, 30, 6, 150}}}, 2026)));
   // The backup holds the log as it was before the import.
   std::vector<std::string> files = filesIn(dir);
   ASSERT_EQ(files.size(), 3u);
@@ -110,8 +110,8 @@ TEST(PklogImport, ConflictsAreReportedAndKeptUnlessOverwrite) {
             std::string::npos)
       << overwritten.out;
   EXPECT_NE(overwritten.out.find("1 written, 2 unchanged, 0 conflicts\n"), std::string::npos);
-  EXPECT_EQ(dir.readFile("training.log"),
-            withStampedDays(afterKept, {{10, {6, 40, 7, 160}}}, 2026));
+  EXPECT_TRUE(logIs(dir.readFile("training.log"),
+                    withWrittenDays(*afterKept, {{10, {6, 40, 7, 160}}}, 2026)));
 }
 
 // A weigh-in imported alone fills the weight and keeps the day's miles; it is no conflict.
@@ -121,7 +121,7 @@ TEST(PklogImport, AColumnLeftOutKeepsTheLogsValue) {
   const RunResult result = runPklog(dir.path(), {"import", "-"}, "date,weight\n1/5,171\n1/6,\n");
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_NE(result.out.find("1 written, 1 unchanged, 0 conflicts"), std::string::npos);
-  EXPECT_EQ(dir.readFile("training.log"), withStampedDays("", {{5, {8, 50, 6, 171}}}));
+  EXPECT_TRUE(logIs(dir.readFile("training.log"), withWrittenDays("", {{5, {8, 50, 6, 171}}})));
 }
 
 TEST(PklogImport, AMissingLogIsCreatedOnlyWhenSomethingIsWritten) {
@@ -132,7 +132,7 @@ TEST(PklogImport, AMissingLogIsCreatedOnlyWhenSomethingIsWritten) {
             "0 written, 1 unchanged, 0 conflicts\n");
   EXPECT_FALSE(dir.readFile("training.log"));
   EXPECT_EQ(runPklog(dir.path(), {"import", "-"}, "date,miles\n1/2,5\n").status, 0);
-  EXPECT_EQ(dir.readFile("training.log"), withStampedDays("", {{2, {5, 0, 0, 0}}}));
+  EXPECT_TRUE(logIs(dir.readFile("training.log"), withWrittenDays("", {{2, {5, 0, 0, 0}}})));
 }
 
 }  // namespace

@@ -42,12 +42,13 @@ TEST(PklogTwoWriters, AWeighInAfterTheDiarysEntryKeepsTheDiarysNumbers) {
     ASSERT_TRUE(enterDay(diary, {"3/15", "7", "50", "8", "165"}));
     quitCleanly(diary);
   }
-  ASSERT_EQ(dir.readFile("training.log"), withStampedDays("", {{74, {7, 50, 8, 165}}}));
+  ASSERT_TRUE(logIs(dir.readFile("training.log"), withWrittenDays("", {{74, {7, 50, 8, 165}}})));
   kill(pklog.pid, SIGCONT);
   const RunResult result = finishProgram(pklog, std::nullopt);
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, "2026-03-15 (day 74): miles 7, time 50, feel 8, weight 155\n");
-  EXPECT_EQ(dir.readFile("training.log"), withStampedDays("", {{74, {7, 50, 8, 155}}}, 2026));
+  EXPECT_TRUE(
+      logIs(dir.readFile("training.log"), withWrittenDays("", {{74, {7, 50, 8, 155}}}, 2026)));
 }
 
 // pklog holds day 74's lock, between its read and its write, when the diary stores the day: the
@@ -72,7 +73,7 @@ TEST(PklogTwoWriters, TheDiaryWaitsForTheDayPklogIsWriting) {
       << result.out;
   ASSERT_TRUE(diary.waitFor(menuPrompt(22), kDefaultTimeout, "the menu after the entry"));
   quitCleanly(diary);
-  EXPECT_EQ(dir.readFile("training.log"), withStampedDays("", {{74, {7, 50, 8, 165}}}));
+  EXPECT_TRUE(logIs(dir.readFile("training.log"), withWrittenDays("", {{74, {7, 50, 8, 165}}})));
 }
 
 // Another program keeps day 74 locked: pklog waits for it a few seconds, and writes once it is let
@@ -141,10 +142,10 @@ TEST(PklogTwoWriters, TheSameDayOfTwoYearsKeepsBothWriters) {
   EXPECT_EQ(result.status, 0) << result.err;
   ASSERT_TRUE(diary.waitFor(menuPrompt(22), kDefaultTimeout, "the menu after the entry"));
   quitCleanly(diary);
-  EXPECT_EQ(dir.readFile("training.log"),
-            withStampedDays("", {{today.day, {7, 50, 8, 165}}}, today.year));
-  EXPECT_EQ(dir.readFile("training-" + std::to_string(lastYear) + ".log"),
-            withStampedDays("", {{today.day, {3, 30, 6, 155}}}, lastYear));
+  EXPECT_TRUE(logIs(dir.readFile("training.log"),
+                    withWrittenDays("", {{today.day, {7, 50, 8, 165}}}, today.year)));
+  EXPECT_TRUE(logIs(dir.readFile("training-" + std::to_string(lastYear) + ".log"),
+                    withWrittenDays("", {{today.day, {3, 30, 6, 155}}}, lastYear)));
   const RunResult shown = runPklog(dir.path(), {"show", "--all-years"});
   EXPECT_NE(shown.out.find(date + "  "), std::string::npos) << shown.out;
   EXPECT_NE(shown.out.find("      7    50     8     165\n"), std::string::npos) << shown.out;
@@ -177,7 +178,8 @@ TEST(PklogLogSafety, AnImportFollowsTheLogRenamedOverIt) {
   std::vector<std::pair<int, Fields>> days;
   for (int day = 2; day <= 6; ++day)
     days.push_back({day, {day, 1, 1, 1}});
-  EXPECT_EQ(dir.readFile("training.log"), withStampedDays(logBytes(1, {{1, {9, 9, 9, 9}}}), days));
+  EXPECT_TRUE(
+      logIs(dir.readFile("training.log"), withWrittenDays(logBytes(1, {{1, {9, 9, 9, 9}}}), days)));
 }
 
 // Started with standard output closed, as a job may be: the report is never written into the log
@@ -192,8 +194,8 @@ TEST(PklogLogSafety, AClosedStandardOutputIsNeverTheLog) {
   EXPECT_EQ(result.err,
             "pklog: standard output: the import's report could not be written: Bad file "
             "descriptor\n");
-  EXPECT_EQ(dir.readFile("training.log"),
-            withStampedDays("", {{1, {6, 40, 7, 160}}, {2, {3, 0, 0, 0}}}));
+  EXPECT_TRUE(logIs(dir.readFile("training.log"),
+                    withWrittenDays("", {{1, {6, 40, 7, 160}}, {2, {3, 0, 0, 0}}})));
 }
 
 // As root, in a sticky directory anyone may write, a link another user made to root's file: the

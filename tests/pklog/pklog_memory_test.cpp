@@ -158,7 +158,7 @@ TEST_P(PklogMemoryRunningOut, IsOneLineAndExitStatus1) {
 #endif
   const std::string before = logBytes(80, {{61, {5, 40, 7, 160}}});
   // The imported days carry their year's stamp.
-  const std::string after = withStampedDays(before, {{60, {1, 2, 0, 0}}, {62, {3, 4, 0, 0}}});
+  const std::string after = withWrittenDays(before, {{60, {1, 2, 0, 0}}, {62, {3, 4, 0, 0}}});
   const std::vector<std::string>& args = GetParam().args;
   int failed = 0;
   for (int n = GetParam().shard;; n += kShards) {
@@ -179,13 +179,13 @@ TEST_P(PklogMemoryRunningOut, IsOneLineAndExitStatus1) {
     for (std::size_t at = 0; at < log.size(); at += kRecordBytes) {
       const std::string record = log.substr(at, kRecordBytes);
       ASSERT_TRUE(record == before.substr(at, kRecordBytes) ||
-                  record == after.substr(at, kRecordBytes))
+                  logIs(record, after.substr(at, kRecordBytes)))
           << "n " << n << ", record " << at / kRecordBytes + 1;
     }
     if (run.status == 0) {
       EXPECT_EQ(run.err, "");
       if (args[0] == "import") {
-        EXPECT_EQ(log, after);
+        EXPECT_TRUE(logIs(log, after));
       }
       break;
     }

@@ -94,7 +94,7 @@ TEST(PklogRoundTrip, ExportThenImportStoresEveryRecordByteForByteWithItsYear) {
     EXPECT_EQ(imported.out,
               "9 written, " + std::string(*all ? "424" : "0") + " unchanged, 0 conflicts\n");
     // Each record with the year its date was exported with.
-    EXPECT_EQ(to.readFile("training.log"), withStampedDays(original, kSampleDays));
+    EXPECT_TRUE(logIs(to.readFile("training.log"), withWrittenDays(original, kSampleDays)));
 
     // Into the log it came from: nothing to write, nothing written, no backup.
     const RunResult again = runPklog(from.path(), {"import", "--force", "days.csv"});
@@ -117,9 +117,9 @@ TEST(PklogRoundTrip, ImportTakesWhatASpreadsheetWrites) {
   ASSERT_EQ(imported.status, 0) << imported.err;
   EXPECT_NE(imported.out.find("2 written, 0 unchanged, 0 conflicts\n"), std::string::npos)
       << imported.out;
-  EXPECT_EQ(
+  EXPECT_TRUE(logIs(
       dir.readFile("training.log"),
-      withStampedDays(withStampedDays("", {{74, {5, 40, 7, 160}}}, 2026), {{75, {0, 0, 0, 158}}}));
+      withWrittenDays(withWrittenDays("", {{74, {5, 40, 7, 160}}}, 2026), {{75, {0, 0, 0, 158}}})));
 }
 
 }  // namespace
@@ -200,7 +200,7 @@ TEST(PklogRoundTrip, EveryFormatComesBackToTheSameLog) {
     const RunResult imported = runPklog(to.path(), {"import", "--force", "days"});
     EXPECT_EQ(imported.status, 0) << imported.err;
     EXPECT_EQ(imported.out, "9 written, 0 unchanged, 0 conflicts\n");
-    EXPECT_TRUE(logIs(to.readFile("training.log"), original));
+    EXPECT_TRUE(logIs(to.readFile("training.log"), withWrittenDays(original, kSampleDays)));
   }
   EXPECT_NE(cases[1].second.find("2026-03-15;74;5,0;40,0;7,0;160,0\n"), std::string::npos);
   EXPECT_NE(cases[7].second.find("\n,366,1,,,\n"), std::string::npos);

@@ -54,20 +54,30 @@ inline std::string logBytes(std::size_t records, const std::vector<std::pair<int
   return log;
 }
 
-// `log` with the days given as pklog writes them: each stamped with `year`, or with the year
-// pklog gives a date without one (entryYearToday) when there is none; stamps begun `began`, or
-// today.
+// `log` with the days given stamped as before write times: each stamped with `year`, or with the
+// year pklog gives a date without one (entryYearToday) when there is none; stamps begun `began`,
+// or today. Records put in place by the test, or carried as they are.
 inline std::string withStampedDays(std::string log, const std::vector<std::pair<int, Fields>>& days,
                                    std::optional<int> year = std::nullopt,
-                                   std::optional<StampDay> began = std::nullopt) {
+                                   std::optional<StampDay> began = std::nullopt,
+                                   bool writtenHere = false) {
   for (const auto& [day, f] : days) {
     const std::size_t at = static_cast<std::size_t>(day - 1) * kRecordBytes;
     if (log.size() < at + kRecordBytes) log.resize(at + kRecordBytes, '\0');
+    const LogFields fields{f.miles, f.weight, f.time, f.feel};
+    const int stampYear = year.value_or(entryYearToday(day));
     log.replace(at, kRecordBytes,
-                stampedRecordBytes(LogFields{f.miles, f.weight, f.time, f.feel},
-                                   year.value_or(entryYearToday(day)), began));
+                writtenHere ? writtenRecordBytes(fields, stampYear, began)
+                            : stampedRecordBytes(fields, stampYear, began));
   }
   return log;
+}
+
+// The same days as pklog writes them during the test, to compare through logIs.
+inline std::string withWrittenDays(std::string log, const std::vector<std::pair<int, Fields>>& days,
+                                   std::optional<int> year = std::nullopt,
+                                   std::optional<StampDay> began = std::nullopt) {
+  return withStampedDays(std::move(log), days, year, began, true);
 }
 
 }  // namespace pk::test

@@ -122,7 +122,7 @@ TEST_F(PklogWriteFailures, AnImportThatFailsSaysHowFarItGotAndWhereTheBackupIs) 
                              "log as it was\\)\n")))
       << result.err;
   const std::string log = *scratch_.readFile("training.log");
-  EXPECT_EQ(log.substr(0, kRecordBytes), withStampedDays("", {{1, {1, 0, 0, 0}}}));
+  EXPECT_TRUE(logIs(log.substr(0, kRecordBytes), withWrittenDays("", {{1, {1, 0, 0, 0}}})));
   EXPECT_EQ(log.substr(2 * kRecordBytes), kLog.substr(2 * kRecordBytes));
 }
 
@@ -138,7 +138,8 @@ TEST_F(PklogWriteFailures, InterruptedCallsAreMadeAgainAndNoLocksMeansUnlocked) 
     const RunResult result = run({"add", "3/15", "--miles", std::to_string(unsupported)});
     EXPECT_EQ(result.status, 0) << result.err;
   }
-  EXPECT_EQ(scratch_.readFile("training.log"), withStampedDays("", {{74, {EINVAL, 40, 7, 155}}}));
+  EXPECT_TRUE(
+      logIs(scratch_.readFile("training.log"), withWrittenDays("", {{74, {EINVAL, 40, 7, 155}}})));
 }
 
 }  // namespace

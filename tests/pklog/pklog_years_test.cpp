@@ -53,9 +53,9 @@ Raised diaryEnters(const LocalDate& date, std::string_view dateText, const Field
   return raised;
 }
 
-// Record `day` as the diary stamps it with `year`, in a log whose stamps began `began`.
+// Record `day` as the diary writes it now with `year`, in a log whose stamps began `began`.
 std::string stamped(int day, const Fields& f, int year, StampDay began) {
-  return withStampedDays("", {{day, f}}, year, began).substr((day - 1) * kRecordBytes);
+  return withWrittenDays("", {{day, f}}, year, began).substr((day - 1) * kRecordBytes);
 }
 
 // The record `day` of the file's bytes.
@@ -97,12 +97,12 @@ TEST_F(PklogYears, TheLastAndFirstDayOfAYearAndALateEntry) {
 
   const std::optional<std::string> log = dir_.readFile("training.log");
   const StampDay began{2026, 1};
-  EXPECT_EQ(recordIn(log, 1), stamped(1, jan1st2027, 2027, began));
-  EXPECT_EQ(recordIn(log, 364), stamped(364, dec30th, 2026, began));
-  EXPECT_EQ(recordIn(log, 365), stamped(365, dec31st, 2026, began));
+  EXPECT_TRUE(logIs(recordIn(log, 1), stamped(1, jan1st2027, 2027, began)));
+  EXPECT_TRUE(logIs(recordIn(log, 364), stamped(364, dec30th, 2026, began)));
+  EXPECT_TRUE(logIs(recordIn(log, 365), stamped(365, dec31st, 2026, began)));
   // Only last year's January 1st had to move.
-  EXPECT_EQ(dir_.readFile("training-2026.log"),
-            withStampedDays("", {{1, jan1st2026}}, 2026, began));
+  EXPECT_TRUE(logIs(dir_.readFile("training-2026.log"),
+                    withWrittenDays("", {{1, jan1st2026}}, 2026, began)));
 
   const RunResult shown = runPklog(dir_.path(), {"show", "--all-years"});
   EXPECT_EQ(shown.status, 0) << shown.err;
@@ -175,8 +175,8 @@ TEST_F(PklogYears, AnImportSpanningTwoYears) {
               "2026-03-15,74,6,0,0,0\n");
     const std::optional<std::string> log = dir.readFile("training.log");
     const std::optional<std::string> archive = dir.readFile("training-2025.log");
-    EXPECT_EQ(recordIn(log, 74), stamped(74, {6, 0, 0, 0}, 2026, todayByClock()));
-    EXPECT_EQ(recordIn(archive, 74), stamped(74, {5, 0, 0, 0}, 2025, todayByClock()));
+    EXPECT_TRUE(logIs(recordIn(log, 74), stamped(74, {6, 0, 0, 0}, 2026, todayByClock())));
+    EXPECT_TRUE(logIs(recordIn(archive, 74), stamped(74, {5, 0, 0, 0}, 2025, todayByClock())));
     // December 2025 in the log while its days are among the last 365, in the archive after.
     for (const auto& [day, miles] : {std::pair(364, 1), std::pair(365, 2)}) {
       const bool recent = entryYearToday(day) == 2025;
@@ -260,8 +260,9 @@ TEST_F(PklogYears, ALogFromBeforeStamps) {
 
   const StampDay began{2026, 358};
   const std::optional<std::string> log = dir_.readFile("training.log");
-  EXPECT_EQ(recordIn(log, 10), stamped(10, {4, 35, 5, 147}, 2027, began));
-  EXPECT_EQ(recordIn(log, 300), stamped(300, {8, 70, 6, 148}, 2026, began));
+  EXPECT_TRUE(logIs(recordIn(log, 10), stamped(10, {4, 35, 5, 147}, 2027, began)));
+  EXPECT_TRUE(logIs(recordIn(log, 300), stamped(300, {8, 70, 6, 148}, 2026, began)));
+  // Carried from before stamps: stamped with their year, with no write time, as they came.
   EXPECT_EQ(dir_.readFile("training-2026.log"),
             withStampedDays("", {{10, {3, 30, 6, 150}}, {244, {6, 70, 1, 152}}}, 2026, began));
   EXPECT_EQ(runPklog(dir_.path(), {"show", "--all-years"}).out,
@@ -361,7 +362,8 @@ TEST_F(PklogYears, ADayBeforeTheLast365GoesToItsArchive) {
             "training-2024.log: a day before the last 365 is not kept in the log)\n"
             "1 written, 0 unchanged, 0 conflicts\n");
   EXPECT_EQ(recordIn(dir_.readFile("training.log"), 74), "");
-  EXPECT_EQ(dir_.readFile("training-2024.log"), withStampedDays("", {{74, {5, 0, 0, 0}}}, 2024));
+  EXPECT_TRUE(
+      logIs(dir_.readFile("training-2024.log"), withWrittenDays("", {{74, {5, 0, 0, 0}}}, 2024)));
 }
 
 // An archive that cannot be read (here a directory of its name) is named in the message, not the

@@ -8,6 +8,8 @@
 #include <ostream>
 #include <utility>
 
+#include <unistd.h>
+
 #include <zlib.h>
 
 namespace pk::test {
@@ -46,6 +48,72 @@ std::string recordBytes(const LogFields& fields) {
   return record;
 }
 
+namespace {
+
+constexpr std::size_t kTimeAt = 16;
+constexpr std::size_t kWriterAt = 92;
+constexpr std::size_t kCheckAt = 124;
+// What writtenRecordBytes puts where the write time and writer go: all ones, a time before 1970
+// that no program writes.
+const std::string kWrittenHere(8, '\xFF');
+
+void putLong(std::string& record, std::size_t at, std::uint64_t value) {
+  for (std::size_t i = 0; i < 8; ++i)
+    record[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+std::uint64_t longAt(std::string_view record, std::size_t at) {
+  std::uint64_t value = 0;
+  for (std::size_t i = 0; i < 8; ++i)
+    value |= std::uint64_t{static_cast<unsigned char>(record[at + i])} << (8 * i);
+  return value;
+}
+
+std::uint32_t checkOf(std::string_view record) {
+  return static_cast<std::uint32_t>(
+      crc32(0, reinterpret_cast<const Bytef*>(record.data()), static_cast<uInt>(kCheckAt)));
+}
+
+void seal(std::string& record) {
+  const std::uint32_t check = checkOf(record);
+  for (std::size_t i = 0; i < 4; ++i)
+    record[kCheckAt + i] = static_cast<char>((check >> (8 * i)) & 0xFF);
+}
+
+bool isWrittenHere(std::string_view record) {
+  return record.size() == kRecordBytes && record.substr(8, 4) == "PKYR" &&
+         record.substr(kTimeAt, 8) == kWrittenHere;
+}
+
+// The first line of a file; empty when it cannot be read.
+std::string firstLineOf(const char* path) {
+  std::FILE* file = std::fopen(path, "r");
+  if (!file) return {};
+  char line[256] = {};
+  const bool got = std::fgets(line, sizeof line, file) != nullptr;
+  std::fclose(file);
+  std::string text = got ? line : "";
+  return text.substr(0, text.find('\n'));
+}
+
+// The test's clock window opens as each test starts.
+std::time_t testStart = std::time(nullptr);
+
+class TestStartClock : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo&) override { testStart = std::time(nullptr); }
+};
+
+const bool kClockListened = [] {
+  ::testing::UnitTest::GetInstance()->listeners().Append(new TestStartClock);
+  return true;
+}();
+
+// How far past now a write time may lie: a record written again within the same second is
+// marked a second after its previous write.
+constexpr std::time_t kRewriteSeconds = 8;
+
+}  // namespace
+
 std::string stampedRecordBytes(const LogFields& fields, int year, std::optional<StampDay> began) {
   const StampDay since = began.value_or(todayByClock());
   std::string record = fieldBytes(fields) + "PKYR";
@@ -55,12 +123,47 @@ std::string stampedRecordBytes(const LogFields& fields, int year, std::optional<
   record.resize(88, '\0');
   appendField(record, since.year);
   appendField(record, since.day);
-  record.resize(124, '\0');
-  const auto check = static_cast<std::uint32_t>(
-      crc32(0, reinterpret_cast<const Bytef*>(record.data()), static_cast<uInt>(record.size())));
-  for (int i = 0; i < 4; ++i)
-    record += static_cast<char>((check >> (8 * i)) & 0xFF);
+  record.resize(kRecordBytes, '\0');
+  seal(record);
   return record;
+}
+
+std::string writtenRecordBytes(const LogFields& fields, int year, std::optional<StampDay> began) {
+  std::string record = stampedRecordBytes(fields, year, began);
+  record.replace(kTimeAt, 8, kWrittenHere);
+  record.replace(kWriterAt, 8, kWrittenHere);
+  return record;
+}
+
+std::string withWriter(std::string log, std::uint64_t writer) {
+  for (std::size_t at = 0; at + kRecordBytes <= log.size(); at += kRecordBytes) {
+    if (isWrittenHere(std::string_view(log).substr(at, kRecordBytes))) {
+      putLong(log, at + kWriterAt, writer);
+    }
+  }
+  return log;
+}
+
+std::uint64_t writerIdentity(uid_t user) {
+  std::string source = firstLineOf("/etc/machine-id");
+  if (source.empty()) source = firstLineOf("/var/lib/dbus/machine-id");
+  if (source.empty()) {
+    char name[256] = {};
+    if (gethostname(name, sizeof name - 1) == 0) source = name;
+  }
+  const std::string text = "pacekeeper writer\n" + source + "\n" + std::to_string(user);
+  std::uint64_t hash = 0xcbf29ce484222325ull;
+  for (const char c : text) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 0x100000001b3ull;
+  }
+  return hash != 0 ? hash : 1;
+}
+
+std::optional<WriteMarkSeen> writeMarkOf(std::string_view record) {
+  if (record.size() != kRecordBytes || record.substr(8, 4) != "PKYR") return std::nullopt;
+  return WriteMarkSeen{static_cast<std::int64_t>(longAt(record, kTimeAt)),
+                       longAt(record, kWriterAt)};
 }
 
 std::string logOf(const std::vector<LogFields>& days) {
@@ -112,7 +215,7 @@ int entryYearToday(int day) {
 }
 
 std::string diaryRecordBytes(int day, const LogFields& fields) {
-  return stampedRecordBytes(fields, entryYearToday(day));
+  return writtenRecordBytes(fields, entryYearToday(day));
 }
 
 std::string withDiaryEntry(std::string log, int day, const LogFields& fields) {
@@ -132,8 +235,48 @@ std::optional<LogFields> fieldsOf(std::string_view log, int day) {
                    fieldAt(*record, 6)};
 }
 
-::testing::AssertionResult logIs(const std::optional<std::string>& log, std::string_view expected) {
+namespace {
+
+// `expected` with the write marks of its records written during the test taken from `log`,
+// once each is found to lie within the window and to be this writer's; a failure names the day.
+::testing::AssertionResult settleWrittenHere(std::string_view log, std::string& expected) {
+  const std::time_t latest = std::time(nullptr) + kRewriteSeconds;
+  for (std::size_t at = 0; at + kRecordBytes <= expected.size(); at += kRecordBytes) {
+    std::string record = expected.substr(at, kRecordBytes);
+    if (!isWrittenHere(record)) continue;
+    const std::size_t day = at / kRecordBytes + 1;
+    if (log.size() < at + kRecordBytes) {
+      return ::testing::AssertionFailure() << "day " << day << " is not in the log";
+    }
+    const std::optional<WriteMarkSeen> mark = writeMarkOf(log.substr(at, kRecordBytes));
+    if (!mark) return ::testing::AssertionFailure() << "day " << day << " is not stamped";
+    if (mark->time < testStart || mark->time > latest) {
+      return ::testing::AssertionFailure()
+             << "day " << day << " was written at " << mark->time << ", outside the test's "
+             << testStart << " to " << latest;
+    }
+    if (record.substr(kWriterAt, 8) == kWrittenHere) {
+      if (mark->writer != writerIdentity()) {
+        return ::testing::AssertionFailure()
+               << "day " << day << " names writer " << mark->writer << ", not " << writerIdentity();
+      }
+      putLong(record, kWriterAt, mark->writer);
+    }
+    putLong(record, kTimeAt, static_cast<std::uint64_t>(mark->time));
+    seal(record);
+    expected.replace(at, kRecordBytes, record);
+  }
+  return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
+::testing::AssertionResult logIs(const std::optional<std::string>& log, std::string_view written) {
   if (!log) return ::testing::AssertionFailure() << kLogName << " does not exist";
+  std::string expected(written);
+  if (::testing::AssertionResult settled = settleWrittenHere(*log, expected); !settled) {
+    return settled;
+  }
   const std::size_t common = std::min(log->size(), expected.size());
   for (std::size_t at = 0; at < common; ++at) {
     if ((*log)[at] != expected[at]) {

@@ -5,8 +5,10 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,14 +46,34 @@ StampDay todayByClock();
 std::string isoDateOfRecord(int year, int day);
 
 // A whole record stamped with `year` as the log's file form lays the stamp out: "PKYR", version 1,
-// a zero, the year low byte first, zeros, at 88 the year and day the log's stamps began (today
-// by the clock unless given), zeros, and the CRC-32 of bytes 0 to 123 low byte first.
+// a zero, the year low byte first, zeros (no write time), at 88 the year and day the log's stamps
+// began (today by the clock unless given), zeros (no writer), and the CRC-32 of bytes 0 to 123
+// low byte first. As a program wrote it before write times, or as it carried such a record.
 std::string stampedRecordBytes(const LogFields& fields, int year,
                                std::optional<StampDay> began = std::nullopt);
+// The same record as a program writes it during the test: at 16-23 the write time, at 92-99 the
+// writer's identity. Only logIs compares it: the time is checked to lie within the test's own
+// clock window and the identity to be this machine's user's (writerIdentity), and the record is
+// then compared byte for byte with those two values in it.
+std::string writtenRecordBytes(const LogFields& fields, int year,
+                               std::optional<StampDay> began = std::nullopt);
+// The writer identity the programs write on this machine for this user, derived here by the
+// rule the manual gives: FNV-1a 64 of "pacekeeper writer\n", the first line of /etc/machine-id
+// (else /var/lib/dbus/machine-id, else the host name), "\n" and the user id in decimal.
+std::uint64_t writerIdentity(uid_t user = getuid());
+// `log` with the records written during the test expected to name `writer` instead: another
+// user's, or 0 where the program could not read the machine's id.
+std::string withWriter(std::string log, std::uint64_t writer);
+// A record's write time and writer as bytes 16-23 and 92-99 hold them; none when not stamped.
+struct WriteMarkSeen {
+  std::int64_t time;
+  std::uint64_t writer;
+};
+std::optional<WriteMarkSeen> writeMarkOf(std::string_view record);
 // The year the programs give an entry of record `day` made today, by the clock: a day up to
 // today's (on the calendar whose February has 28 days) this year's, a later one last year's.
 int entryYearToday(int day);
-// The record the diary writes today for `day`: stamped with entryYearToday(day).
+// The record the diary writes today for `day`: stamped with entryYearToday(day), written now.
 std::string diaryRecordBytes(int day, const LogFields& fields);
 // `log` after the diary wrote `day` today with `fields`, grown as withDay grows it.
 std::string withDiaryEntry(std::string log, int day, const LogFields& fields);
@@ -66,7 +88,10 @@ std::optional<std::string> recordOf(std::string_view log, int day);
 // The fields of `day`; none when the log does not hold the whole record.
 std::optional<LogFields> fieldsOf(std::string_view log, int day);
 
-// The whole log compared byte by byte; a difference is named by its day and offset.
+// The whole log compared byte by byte; a difference is named by its day and offset. A record
+// `expected` holds as writtenRecordBytes makes it matches one written during the test: a write
+// time from the start of the test to a few seconds past now (each rewrite of a record within one
+// second moves it a second on), this writer's identity, then every byte.
 ::testing::AssertionResult logIs(const std::optional<std::string>& log, std::string_view expected);
 
 }  // namespace pk::test

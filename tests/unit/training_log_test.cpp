@@ -122,7 +122,7 @@ TEST_F(TrainingLogTest, RecordHoldsTheFourFieldsLowByteFirstThenTheYearStamp) {
   TrainingLog::open();
   TrainingLog::writeDay(2, DayRecord{5, 160, 45, 7});
   const std::string file = logBytes();
-  EXPECT_EQ(file, test::withDiaryEntry("", 2, {5, 160, 45, 7}));
+  EXPECT_TRUE(test::logIs(file, test::withDiaryEntry("", 2, {5, 160, 45, 7})));
   EXPECT_EQ(file.substr(kRecordSize, 8), std::string_view("\x05\x00\xA0\x00\x2D\x00\x07\x00", 8));
 }
 
@@ -149,7 +149,7 @@ TEST_F(TrainingLogTest, RewriteKeepsOnlyTheLaterValuesAndStampsOverWhatAReadLeft
   EXPECT_EQ(TrainingLog::readDay(2), (DayRecord{9, 8, 7, 6}));
   const std::optional<std::string> record = recordOf(logBytes(), 2);
   ASSERT_TRUE(record);
-  EXPECT_EQ(*record, test::diaryRecordBytes(2, {9, 8, 7, 6}));
+  EXPECT_TRUE(test::logIs(record, test::diaryRecordBytes(2, {9, 8, 7, 6})));
   EXPECT_EQ(recordOf(logBytes(), 1), std::string(kRecordSize, '\xAB'));
 }
 
@@ -411,7 +411,7 @@ TEST_P(TrainingLogLinkTest, FollowedOnlyAsTheKernelsRuleWould) {
     EXPECT_EQ(raised, (Raised{0, 0}));
     std::ifstream in(target, std::ios::binary);
     const std::string written{std::istreambuf_iterator<char>(in), {}};
-    EXPECT_EQ(written, test::diaryRecordBytes(1, {1, 2, 3, 4}));
+    EXPECT_TRUE(test::logIs(written, test::diaryRecordBytes(1, {1, 2, 3, 4})));
   } else {
     EXPECT_EQ(raised, (Raised{75, site::kLogOpenForeignLink}));
     if (c.targetExists) {
@@ -460,8 +460,8 @@ TEST_F(TrainingLogTest, RecordGoesIntoTheFileThatReplacedTheOpenLog) {
   }
   fs::rename("copy", kLogFileName);
   TrainingLog::writeDay(1, DayRecord{1, 2, 3, 4});
-  EXPECT_EQ(logBytes(),
-            test::withDiaryEntry(std::string(2 * kRecordSize, '\xCD'), 1, {1, 2, 3, 4}));
+  EXPECT_TRUE(test::logIs(
+      logBytes(), test::withDiaryEntry(std::string(2 * kRecordSize, '\xCD'), 1, {1, 2, 3, 4})));
   // Removed: created anew, as at the open.
   fs::remove(kLogFileName);
   TrainingLog::writeDay(2, DayRecord{5, 6, 7, 8});
@@ -490,6 +490,7 @@ enum Call {
   kWrite,
   kRead,
   kSyncData,
+  kIdentity,  // the machine's id, read once for the writer identity every write carries
   kCalls
 };
 constexpr int kNoCall = -1;
@@ -517,10 +518,12 @@ bool failsNow(Call call) {
 }
 
 int fakeOpenat(int directory, const char* path, int flags, mode_t mode) {
-  const Call call = std::string_view(path) == "." ? kOpenDirectory
-                    : (flags & O_CREAT) != 0      ? kCreate
-                    : (flags & O_PATH) != 0       ? kLookup
-                                                  : kOpen;
+  const std::string_view name(path);
+  const Call call = name == "/etc/machine-id" || name == "/var/lib/dbus/machine-id" ? kIdentity
+                    : name == "."                                                   ? kOpenDirectory
+                    : (flags & O_CREAT) != 0                                        ? kCreate
+                    : (flags & O_PATH) != 0                                         ? kLookup
+                                                                                    : kOpen;
   return failsNow(call) ? -1 : realSystemCalls().openat(directory, path, flags, mode);
 }
 int fakeFstatat(int directory, const char* path, struct stat* status, int flags) {
