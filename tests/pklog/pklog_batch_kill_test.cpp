@@ -21,6 +21,11 @@ std::string stampedDay(const Fields& f, int year) {
   return stampedRecordBytes(LogFields{f.miles, f.weight, f.time, f.feel}, year);
 }
 
+// The record as the import writes it during the test.
+std::string writtenDay(const Fields& f, int year) {
+  return writtenRecordBytes(LogFields{f.miles, f.weight, f.time, f.feel}, year);
+}
+
 std::string recordAt(const std::optional<std::string>& file, int day) {
   const std::size_t at = static_cast<std::size_t>(day - 1) * kRecordBytes;
   if (!file || file->size() <= at) return std::string(kRecordBytes, '\0');
@@ -90,11 +95,11 @@ TEST_F(PklogBatchKill, EveryRecordIsOldOrNewAfterAKillAtAnyCall) {
   std::map<std::string, std::optional<std::string>> after;
   for (const std::string& name : names)
     after[name] = whole.readFile(name);
-  EXPECT_EQ(recordAt(after["training.log"], 2), stampedDay({12, 40, 7, 155}, year_));
-  EXPECT_EQ(recordAt(after["training.log"], 5), stampedDay({4, 40, 8, 0}, year_));
+  EXPECT_TRUE(logIs(recordAt(after["training.log"], 2), writtenDay({12, 40, 7, 155}, year_)));
+  EXPECT_TRUE(logIs(recordAt(after["training.log"], 5), writtenDay({4, 40, 8, 0}, year_)));
   EXPECT_EQ(recordAt(after[archive(last)], 2), recordAt(files_["training.log"], 2));
   EXPECT_EQ(recordAt(after[archive(year_ - 3)], 2), recordAt(files_[archive(last)], 2));
-  EXPECT_EQ(recordAt(after[archive(year_ - 2)], 1), stampedDay({3, 3, 3, 3}, year_ - 2));
+  EXPECT_TRUE(logIs(recordAt(after[archive(year_ - 2)], 1), writtenDay({3, 3, 3, 3}, year_ - 2)));
 
   std::map<std::string, int> calls;
   std::vector<std::pair<std::string, std::string>> writes;  // the call and the file, in order
@@ -140,7 +145,9 @@ TEST_F(PklogBatchKill, EveryRecordIsOldOrNewAfterAKillAtAnyCall) {
             files_.contains(file) ? std::optional(files_.at(file)) : std::nullopt;
         for (int day = 1; day <= 5; ++day) {
           const std::string record = recordAt(now[file], day);
-          ASSERT_TRUE(record == recordAt(before, day) || record == recordAt(after[file], day))
+          // A new record as this run wrote it: the whole run's, with this run's write time.
+          ASSERT_TRUE(record == recordAt(before, day) ||
+                      logIs(record, asWrittenHere(recordAt(after[file], day))))
               << file << " record " << day;
         }
       }

@@ -180,8 +180,8 @@ TEST_F(PklogYears, AnImportSpanningTwoYears) {
     // December 2025 in the log while its days are among the last 365, in the archive after.
     for (const auto& [day, miles] : {std::pair(364, 1), std::pair(365, 2)}) {
       const bool recent = entryYearToday(day) == 2025;
-      EXPECT_EQ(recordIn(recent ? log : archive, day),
-                stamped(day, {miles, 0, 0, 0}, 2025, todayByClock()))
+      EXPECT_TRUE(logIs(recordIn(recent ? log : archive, day),
+                        stamped(day, {miles, 0, 0, 0}, 2025, todayByClock())))
           << day;
     }
   }

@@ -160,6 +160,18 @@ std::uint64_t writerIdentity(uid_t user) {
   return hash != 0 ? hash : 1;
 }
 
+std::string asWrittenHere(std::string log) {
+  for (std::size_t at = 0; at + kRecordBytes <= log.size(); at += kRecordBytes) {
+    const std::optional<WriteMarkSeen> mark =
+        writeMarkOf(std::string_view(log).substr(at, kRecordBytes));
+    if (mark && mark->time != 0) {
+      log.replace(at + kTimeAt, 8, kWrittenHere);
+      log.replace(at + kWriterAt, 8, kWrittenHere);
+    }
+  }
+  return log;
+}
+
 std::optional<WriteMarkSeen> writeMarkOf(std::string_view record) {
   if (record.size() != kRecordBytes || record.substr(8, 4) != "PKYR") return std::nullopt;
   return WriteMarkSeen{static_cast<std::int64_t>(longAt(record, kTimeAt)),

@@ -64,6 +64,9 @@ std::uint64_t writerIdentity(uid_t user = getuid());
 // `log` with the records written during the test expected to name `writer` instead: another
 // user's, or 0 where the program could not read the machine's id.
 std::string withWriter(std::string log, std::uint64_t writer);
+// `log` with each record that has a write time made as writtenRecordBytes makes it: the records
+// one run wrote, to compare with another run's through logIs.
+std::string asWrittenHere(std::string log);
 // A record's write time and writer as bytes 16-23 and 92-99 hold them; none when not stamped.
 struct WriteMarkSeen {
   std::int64_t time;
