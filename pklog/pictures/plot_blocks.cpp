@@ -168,10 +168,15 @@ std::string plotBlocks(const PlotSeries& series, BlockLayout layout) {
   Row dates(static_cast<std::size_t>(columns), " ");
   const TickRoom room{static_cast<double>(slot),
                       [](std::string_view label) { return static_cast<double>(label.size()); }, 2};
+  int free = 0;  // the first column after the last label and its blank
   for (const DateTick& tick : dateTicks(shownSeries, room)) {
     const int size = static_cast<int>(tick.label.size());
     const int centre = static_cast<int>(std::floor(tick.at * slot));
-    putText(dates, std::clamp(centre - size / 2, 0, std::max(0, columns - size)), tick.label);
+    const int at = std::clamp(centre - size / 2, 0, std::max(0, columns - size));
+    // Moved inward at the chart's end, a label could reach its neighbour: it is left out then.
+    if (at < free) continue;
+    putText(dates, at, tick.label);
+    free = at + size + 1;
   }
   text += joined(std::string(labelWidth + 1, ' '), dates);
   const std::string timeTitle = timeAxisTitle(series);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -67,6 +68,66 @@ TEST(PlotBlocks, ShapesKeepToTheGridAndTheWidth) {
           ASSERT_LT(byte, 128u) << text;
       }
     }
+  }
+}
+
+// The terminal's dates: the same calendar ticks as the SVG, chosen for its columns.
+TEST(PlotBlocks, DatesTickOnCalendarBoundaries) {
+  const struct {
+    const char* name;
+    sys_days first;
+    int days;
+    pklog::PlotPeriod period;
+    int width;
+    std::vector<std::string> labels;
+  } cases[] = {
+      {"five days: the Monday", 2026y / March / 1, 5, pklog::PlotPeriod::kDay, 60, {"Mar 2"}},
+      {"three weeks: Mondays",
+       2026y / March / 1,
+       21,
+       pklog::PlotPeriod::kDay,
+       80,
+       {"Mar 2", "Mar 9", "Mar 16"}},
+      {"the year's turn",
+       2025y / December / 20,
+       26,
+       pklog::PlotPeriod::kDay,
+       100,
+       {"Dec 22", "Dec 29", "Jan 5, 2026", "Jan 12"}},
+      {"a year by week: quarters",
+       2026y / January / 1,
+       365,
+       pklog::PlotPeriod::kWeek,
+       80,
+       {"Jan", "Apr", "Jul", "Oct"}},
+      {"a year by month: months",
+       2026y / January / 1,
+       365,
+       pklog::PlotPeriod::kMonth,
+       80,
+       {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text = pklog::plotBlocks(
+        pklog::plotSeries(milesFrom(c.first, std::vector<std::optional<int>>(
+                                                 static_cast<std::size_t>(c.days), 4)),
+                          pklog::PlotMeasure::kMiles, c.period),
+        {c.width, true, 12});
+    const std::vector<std::u32string> lines = linesOf(text);
+    // The line below the time axis, its labels apart by two blanks at least.
+    std::size_t axis = 0;
+    while (axis < lines.size() && lines[axis].find(U'└') == std::u32string::npos)
+      ++axis;
+    ASSERT_LT(axis + 1, lines.size()) << text;
+    std::string dates;
+    for (const char32_t c32 : lines[axis + 1])
+      dates += static_cast<char>(c32);
+    std::vector<std::string> labels;
+    std::istringstream words(std::regex_replace(dates, std::regex("  +"), "|"));
+    for (std::string label; std::getline(words, label, '|');)
+      if (!label.empty() && label != " ") labels.push_back(label.substr(label.front() == ' '));
+    EXPECT_EQ(labels, c.labels) << text;
   }
 }
 
