@@ -158,7 +158,11 @@ int writeDays(const CommandContext& context, const DayWrites& writes) {
   // and is not created unless something is to be written.
   std::optional<LogFile> reading;
   if (nameExists(context.logPath.c_str())) reading.emplace(context.logPath, LogAccess::kRead);
-  const KeptLog kept = reading ? readKeptLog(*reading, YearChoice{std::nullopt, true}) : KeptLog{};
+  // The archives of the rows' years: a row is judged against its own year's values only.
+  std::set<int> years;
+  for (const ImportRow& row : rows)
+    years.insert(row.year);
+  const KeptLog kept = reading ? readKeptLog(*reading, years) : KeptLog{};
   const LogDate began = stampsBeganOf(kept.log.records, kept.log.modified, today);
   const auto plannedRecord = [&](const ImportRow& row) {
     const auto index = static_cast<std::size_t>(row.day - 1);
