@@ -6,6 +6,7 @@
 // come, and zeroed again before "q" and Enter for the way out.
 #include <chrono>
 #include <cstddef>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -23,6 +24,8 @@ namespace {
 
 // Valgrind runs a program some fifty times slower, on a machine that may be busy.
 constexpr std::chrono::milliseconds kStepTimeout{120000};
+// How many of the functions that ran the most a count's detail names.
+constexpr int kFunctionsShown = 8;
 
 // What the chart and the way out sent before the work on their counts: neither may send more.
 constexpr double kChartBytesBefore = 1863;
@@ -81,9 +84,11 @@ void step(test::PtySession& session, std::string_view keys, const std::string& e
   }
 }
 
-// Start, "m" and Enter and the date, Enter for the chart, a key back to the menu, "q" and Enter.
-void chartDialogue(const std::vector<std::string>& command, const std::string& directory,
-                   const ChartSteps& steps, bool callgrind) {
+// Start, "m" and Enter and the date, Enter for the chart, a key back to the menu, "q" and Enter;
+// what came after those two keys, typed in one write (the learnt steps type them apart, which the
+// program may read apart, echoing the "q").
+std::string chartDialogue(const std::vector<std::string>& command, const std::string& directory,
+                          const ChartSteps& steps, bool callgrind) {
   const auto session = started(command, directory);
   if (!readExactly(*session, 0, steps.start.size(), kStepTimeout) || !asleep(*session)) {
     throw std::runtime_error("no menu from " + command.back() + ": " + session->dump());
@@ -94,10 +99,12 @@ void chartDialogue(const std::vector<std::string>& command, const std::string& d
   if (pid != 0) tellCallgrind(pid, "dump");
   step(*session, "x", steps.menu);
   if (pid != 0) tellCallgrind(pid, "zero");
+  const std::size_t before = session->output().size();
   session->type("q\r");
   if (session->waitExit(kStepTimeout) != test::exitedWith(0)) {
     throw std::runtime_error(command.back() + " did not quit: " + session->dump());
   }
+  return session->output().substr(before);
 }
 
 // The calls from the read that took the chart's Enter to the last write to the terminal before
@@ -135,6 +142,26 @@ int recordReads(const std::vector<SystemCall>& calls, const Stretch& stretch) {
   return reads;
 }
 
+// Bytes for a reader: ESC as \e, BEL as \a, other controls in hexadecimal.
+std::string escaped(const std::string& bytes) {
+  std::string text;
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == 0x1b) {
+      text += "\\e";
+    } else if (byte == 7) {
+      text += "\\a";
+    } else if (byte < 0x20 || byte >= 0x7f || c == '`') {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", byte);
+      text += hex;
+    } else {
+      text += c;
+    }
+  }
+  return text;
+}
+
 }  // namespace
 
 std::vector<Count> countDiary(const DiaryPrograms& p) {
@@ -159,7 +186,8 @@ std::vector<Count> countDiary(const DiaryPrograms& p) {
   counts.push_back({"startup.instructions", "start-up to the menu and quit: instructions",
                     static_cast<double>(instructionsIn(oursProfile)),
                     static_cast<double>(instructionsIn(floorProfile)), "the floor",
-                    Limit{Limit::kTimes, 1.5}, ""});
+                    Limit{Limit::kTimes, 1.5},
+                    "most in " + whereInstructionsGo(oursProfile, kFunctionsShown)});
   const std::string oursCalls = scratch + "/start.strace";
   const std::string floorCalls = scratch + "/start-floor.strace";
   startAndQuit(underStrace(oursCalls, ours), p.directory);
@@ -180,16 +208,19 @@ std::vector<Count> countDiary(const DiaryPrograms& p) {
   counts.push_back({"chart.instructions", "a chart, Enter to its last byte: instructions",
                     static_cast<double>(instructionsIn(chartProfile + ".1")),
                     static_cast<double>(instructionsIn(floorChartProfile + ".1")), "the floor",
-                    Limit{Limit::kAtMost, 100000}, ""});
+                    Limit{Limit::kAtMost, 100000},
+                    "most in " + whereInstructionsGo(chartProfile + ".1", kFunctionsShown)});
   counts.push_back({"quit.instructions", "the way out, \"q\" and Enter to the exit: instructions",
                     static_cast<double>(instructionsIn(chartProfile)),
                     static_cast<double>(instructionsIn(floorChartProfile)), "the floor",
-                    Limit{Limit::kAtMost, kWayOutInstructions}, ""});
+                    Limit{Limit::kAtMost, kWayOutInstructions},
+                    "most in " + whereInstructionsGo(chartProfile, kFunctionsShown)});
 
   // The same under strace, and the floor's.
   const std::string chartCalls = scratch + "/chart.strace";
   const std::string floorChartCalls = scratch + "/chart-floor.strace";
-  chartDialogue(underStrace(chartCalls, ours), p.directory, steps, false);
+  const std::string quitBytes =
+      chartDialogue(underStrace(chartCalls, ours), p.directory, steps, false);
   chartDialogue(underStrace(floorChartCalls, floorChart), p.directory, steps, false);
   const std::vector<SystemCall> chart = readStraceLog(chartCalls);
   const std::vector<SystemCall> floor = readStraceLog(floorChartCalls);
@@ -208,8 +239,8 @@ std::vector<Count> countDiary(const DiaryPrograms& p) {
   counts.push_back({"chart.bytes", "a chart, Enter to its last byte: bytes",
                     static_cast<double>(steps.chart.size()), -1, "",
                     Limit{Limit::kAtMost, kChartBytesBefore}, ""});
-  counts.push_back({"quit.bytes", "the way out: bytes", static_cast<double>(steps.quit.size()), -1,
-                    "", Limit{Limit::kAtMost, kWayOutBytesBefore}, ""});
+  counts.push_back({"quit.bytes", "the way out: bytes", static_cast<double>(quitBytes.size()), -1,
+                    "", Limit{Limit::kAtMost, kWayOutBytesBefore}, "`" + escaped(quitBytes) + "`"});
   return counts;
 }
 

@@ -215,14 +215,17 @@ std::vector<Count> countPklog(const std::string& pklog, const std::string& scrat
   const std::string dated = directory(scratch, "dated");
   writeFile(dated + "/dated.csv", datedRows());
   writeFile(dated + "/dated.py", kPythonDated);
-  const long long ours = countInstructions(
-      {pklog, "-f", "fresh.log", "import", "--dry-run", "dated.csv"}, dated, scratch);
+  const std::string profile = scratch + "/dated.callgrind";
+  runCounted(
+      underCallgrind(profile, {pklog, "-f", "fresh.log", "import", "--dry-run", "dated.csv"}),
+      dated);
+  const long long ours = instructionsIn(profile);
   const long long python =
       countInstructions({countedTool("python3"), "dated.py", "dated.csv"}, dated, scratch);
   counts.push_back({"import.dated100k.instructions",
                     "pklog import --dry-run of 100,000 dated rows: instructions",
                     static_cast<double>(ours), static_cast<double>(python), "python3's csv module",
-                    Limit{Limit::kTimes, 0.4}, ""});
+                    Limit{Limit::kTimes, 0.4}, "most in " + whereInstructionsGo(profile, 8)});
   return counts;
 }
 

@@ -3,8 +3,10 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <stdexcept>
 
 #include "tests/support/pipe_run.hpp"
@@ -67,6 +69,40 @@ long long instructionsIn(const std::string& profile) {
   const std::string told((std::istreambuf_iterator<char>(messages)),
                          std::istreambuf_iterator<char>());
   throw std::runtime_error("no instruction count in " + profile + ": " + told);
+}
+
+std::string whereInstructionsGo(const std::string& profile, int functions) {
+  const test::RunResult annotated = test::runProgram(
+      countedTool("callgrind_annotate"), {"--inclusive=no", "--threshold=100", profile});
+  if (annotated.status != 0)
+    throw std::runtime_error("callgrind_annotate " + profile + ": " + annotated.err);
+  std::istringstream lines(annotated.out);
+  std::string line;
+  std::string text;
+  int listed = 0;
+  while (listed < functions && std::getline(lines, line)) {
+    // "  28,284 ( 6.94%)  ???:pk::TerminalView::paint(...) [/path/pacekeeper]"
+    const std::size_t open = line.find(" (");
+    const std::size_t close = line.find("%)  ");
+    if (open == std::string::npos || close == std::string::npos || close < open) continue;
+    const double share = std::atof(line.c_str() + open + 2);
+    std::string name = line.substr(close + 4);
+    const std::size_t file = name.find(':');
+    if (share >= 100 || file == std::string::npos || name == "PROGRAM TOTALS") continue;
+    name = name.substr(file + 1);
+    for (std::size_t at = name.find('('); at != std::string::npos; at = name.find('(', at + 1)) {
+      if (at > 0 && name.compare(at, 10, "(anonymous") != 0) {
+        name.resize(at);
+        break;
+      }
+    }
+    name = name.substr(0, name.find(" ["));
+    std::string count = line.substr(0, open);
+    count.erase(0, count.find_first_not_of(' '));
+    text += (text.empty() ? "" : ", ") + name + " " + count;
+    ++listed;
+  }
+  return text;
 }
 
 void tellCallgrind(pid_t pid, const std::string& command) {

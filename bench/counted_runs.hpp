@@ -31,6 +31,10 @@ std::vector<std::string> underStrace(const std::string& log,
 // The instructions callgrind counted in a profile (or a part dumped from it); throws when there
 // is none.
 long long instructionsIn(const std::string& profile);
+// The `functions` functions that ran the most instructions themselves in a profile, "name count"
+// each, with callgrind_annotate; a part dumped after a zero leaves out the frames that were
+// active then, which it charges with the whole.
+std::string whereInstructionsGo(const std::string& profile, int functions);
 // A callgrind command ("zero", "dump") sent through vgdb to the running program `pid`, which
 // carries it out even while it waits in a system call; throws when vgdb fails.
 void tellCallgrind(pid_t pid, const std::string& command);
