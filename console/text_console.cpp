@@ -25,6 +25,14 @@ constexpr bool isIgnoredControl(std::uint8_t code) {
          code == 31;
 }
 
+constexpr bool everyControlBelow32() {
+  for (int code = 32; code < 256; ++code) {
+    if (isIgnoredControl(static_cast<std::uint8_t>(code))) return false;
+  }
+  return kLineFeed < 32 && kCarriageReturn < 32 && kCursorLeft < 32;
+}
+static_assert(everyControlBelow32(), "writeCode sends every code from 32 on to the screen");
+
 }  // namespace
 
 TextConsole& theConsole() {
@@ -144,7 +152,10 @@ inline void TextConsole::putGlyph(std::uint8_t code) {
 }
 
 inline void TextConsole::writeCode(std::uint8_t code) {
-  if (code == kLineFeed || code == kCarriageReturn) {
+  // Every control is below 32: the commonest codes go straight to the screen.
+  if (code >= 32) {
+    putGlyph(code);
+  } else if (code == kLineFeed || code == kCarriageReturn) {
     endLine();
   } else if (code == kCursorLeft) {
     cursorLeft();

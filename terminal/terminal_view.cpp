@@ -525,6 +525,7 @@ void TerminalView::paint(const Screen& target, std::string& out) {
   char run[kColumns * 4];
   std::size_t length = 0;
   auto flush = [&] {
+    if (length == 0) return;
     out.append(run, length);
     length = 0;
   };
@@ -536,7 +537,9 @@ void TerminalView::paint(const Screen& target, std::string& out) {
         c += 2;
       if (c > kColumns) break;
       const Cell& cell = want[c - 1];
-      if (looksSame(cell, erased)) continue;
+      // The erased cell is a blank: a cell looks like it when it is a blank on its background.
+      const bool blank = isBlankGlyph(cell.character);
+      if (blank && cell.background == erased.background) continue;
       erasedRows_ &= ~rowBit(r);
       if (head_.row == r && head_.column != 0 && head_.column < c) {
         // Forward over erased cells, as moveOver would: a short stretch is sent again as blanks
@@ -548,18 +551,21 @@ void TerminalView::paint(const Screen& target, std::string& out) {
         if (gap <= 4 && blanksFit) {
           std::memcpy(run + length, "    ", 4);  // four stored whatever the gap: the run has room
           length += static_cast<std::size_t>(gap);
-          head_.column = c;
         } else {
-          flush();
-          moveRight(target, r, c, out);
+          // CUF, as moveRight would send it: into the run, which it costs no more room than the
+          // columns it passes.
+          run[length++] = '\x1b';
+          run[length++] = '[';
+          if (gap != 1) length += static_cast<std::size_t>(putNumber(run + length, gap));
+          run[length++] = 'C';
         }
+        head_.column = c;
       } else if (head_.row != r || head_.column != c) {
         flush();
         moveOver(target, r, c, out);
       }
       // Blanks in another background to the row's end: erased in one go where that is shorter.
-      if (backgroundErase_ && isBlankGlyph(cell.character) && kColumns - c >= 3 &&
-          blankTailStart(want, c) == c) {
+      if (backgroundErase_ && blank && kColumns - c >= 3 && blankTailStart(want, c) == c) {
         flush();
         penFor(cell, out);
         out += "\x1b[K";
@@ -570,7 +576,7 @@ void TerminalView::paint(const Screen& target, std::string& out) {
         put(c, cell, out);
         continue;
       }
-      if (isBlankGlyph(cell.character)) {
+      if (blank) {
         run[length++] = ' ';
       } else {
         // Four bytes copied whatever the glyph's size: every table keeps four for each.
