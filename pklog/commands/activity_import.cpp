@@ -12,10 +12,12 @@
 #include <ctime>
 #include <map>
 
+#include "log/new_file.hpp"
 #include "log/system_calls.hpp"
 #include "pklog/activities/activity_store.hpp"
 #include "pklog/basics/pklog_error.hpp"
 #include "pklog/formats/activity_times.hpp"
+#include "pklog/formats/contained_file.hpp"
 #include "pklog/formats/directory_walk.hpp"
 #include "pklog/formats/gzip_input.hpp"
 #include "pklog/formats/sport_names.hpp"
@@ -33,24 +35,73 @@ struct Gathered {
   std::size_t passedOver = 0;  // in a directory, neither activities nor a site's CSV
 };
 
+// The file a site's CSV row names, inside the CSV's folder: its activities, or none when it is
+// not there. A row's sport stands where the file names none (a GPX track without a type).
+std::optional<ActivityReading> namedFile(const std::string& folder, const std::string& relative,
+                                         const std::string& csv, const Activity& row,
+                                         const ActivityReadOptions& read) {
+  const int fd = openInside(folder, relative, csv);
+  if (fd < 0) return std::nullopt;
+  const std::string path = folder == "." ? relative : folder + "/" + relative;
+  ActivityInput input(std::make_unique<InputFile>(fd, path, kActivityFileLimit), path);
+  LookaheadSource ahead(input);
+  const std::optional<ActivityFileKind> kind = activityKindOf(input, ahead);
+  if (!kind || *kind == ActivityFileKind::kSiteCsv) {
+    dataError(csv + ": \"" + relative + "\": not a FIT, TCX or GPX file");
+  }
+  ActivityReading reading = readActivityFile(ahead, *kind, path, read);
+  for (Activity& activity : reading.activities) {
+    if (activity.sportName.empty()) {
+      activity.sport = row.sport;
+      activity.sportName = row.sportName;
+    }
+  }
+  return reading;
+}
+
 void readInto(Gathered& gathered, TextSource& source, ActivityFileKind kind,
-              const std::string& name, const ImportOptions& options,
-              const CommandContext& context) {
+              const std::string& name, const std::optional<std::string>& folder,
+              const ImportOptions& options, const CommandContext& context) {
   const ActivityReadOptions read{options.activities.firstSport.value_or(Sport::Run),
                                  options.activities.distanceUnit};
-  try {
-    ActivityReading reading = readActivityFile(source, kind, name, read);
-    for (Activity& activity : reading.activities) {
-      gathered.activities.push_back(std::move(activity));
-      gathered.fileOf.push_back(gathered.files);
-    }
-    ++gathered.files;
-    for (std::string& message : reading.undated)
-      gathered.undated.push_back(std::move(message));
-  } catch (const PklogError& error) {
-    if (!options.activities.skipBad || error.status != kDataStatus) throw;
+  const auto skipped = [&](const PklogError& error) {
+    if (!options.activities.skipBad || error.status != kDataStatus) throw error;
     ++gathered.skipped;
     context.err << "pklog: skipped: " << error.message << "\n";
+  };
+  ActivityReading reading;
+  try {
+    reading = readActivityFile(source, kind, name, read);
+  } catch (const PklogError& error) {
+    skipped(error);
+    return;
+  }
+  const std::size_t file = gathered.files++;
+  for (std::string& message : reading.undated)
+    gathered.undated.push_back(std::move(message));
+  for (std::size_t a = 0; a < reading.activities.size(); ++a) {
+    // A site's export names each activity's file beside it: the watch's own numbers, read
+    // there where it is, rather than the row's rounded ones.
+    const std::string named = a < reading.namedFiles.size() ? reading.namedFiles[a] : "";
+    std::optional<ActivityReading> fromFile;
+    if (!named.empty() && folder) {
+      try {
+        fromFile = namedFile(*folder, named, name, reading.activities[a], read);
+      } catch (const PklogError& error) {
+        skipped(error);  // the row's own numbers stand for the damaged file
+      }
+    }
+    if (!fromFile) {
+      gathered.activities.push_back(std::move(reading.activities[a]));
+      gathered.fileOf.push_back(file);
+      continue;
+    }
+    for (Activity& activity : fromFile->activities) {
+      gathered.activities.push_back(std::move(activity));
+      gathered.fileOf.push_back(file);
+    }
+    for (std::string& message : fromFile->undated)
+      gathered.undated.push_back(std::move(message));
   }
 }
 
@@ -58,7 +109,10 @@ Gathered gather(const CommandContext& context, const ImportOptions& options,
                 const std::optional<OpenedActivityFile>& given) {
   Gathered gathered;
   if (given) {
-    readInto(gathered, given->source, given->kind, given->name, options, context);
+    const std::optional<std::string> folder =
+        options.source == "-" ? std::nullopt
+                              : std::optional<std::string>(directoryOf(options.source));
+    readInto(gathered, given->source, given->kind, given->name, folder, options, context);
     return gathered;
   }
   const WalkCount count = walkDirectory(options.source, [&](int fd, const std::string& path) {
@@ -80,7 +134,7 @@ Gathered gather(const CommandContext& context, const ImportOptions& options,
       ++gathered.passedOver;
       return;
     }
-    readInto(gathered, *ahead, *kind, path, options, context);
+    readInto(gathered, *ahead, *kind, path, directoryOf(path), options, context);
   });
   gathered.passedOver += count.passedOver;
   if (gathered.files == 0 && gathered.skipped == 0) {
@@ -204,6 +258,12 @@ int runActivityImport(const CommandContext& context, const ImportOptions& option
     writes.rows.push_back(ImportRow{0, planned->key.second, planned->sum.miles,
                                     planned->sum.minutes, std::nullopt, std::nullopt,
                                     planned->key.first});
+  }
+  for (std::size_t r = 0; r < order.size() && !options.force; ++r) {
+    if (order[r]->added.empty()) continue;
+    if (const auto why = implausibility(context, writes.rows[r])) {
+      dataError(order[r]->added.front().source + ": " + *why + kForceHint);
+    }
   }
   // A day is the import's own while the log holds what an import last wrote there (or, not yet
   // written, what it held before); otherwise it was changed by hand.

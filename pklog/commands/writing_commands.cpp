@@ -61,8 +61,9 @@ std::string placeNote(const CommandContext& context, const YearEntryUpdate& upda
   return "";
 }
 
-// What `check` would report of a row once written: a feel off its scale (0 is a day without
-// one) or a date still to come. Refused unless forced, so that a slip is caught before it is kept.
+
+}  // namespace
+
 std::optional<std::string> implausibility(const CommandContext& context, const ImportRow& row) {
   if (row.feel && *row.feel != 0 && (*row.feel < 1 || *row.feel > 10)) {
     return "feel " + std::to_string(*row.feel) + " is outside 1 to 10";
@@ -74,9 +75,6 @@ std::optional<std::string> implausibility(const CommandContext& context, const I
   return std::nullopt;
 }
 
-constexpr const char* kForceHint = " (--force writes it all the same)";
-
-}  // namespace
 
 Outcome outcomeOf(const DayRecord& current, const ImportRow& row, bool overwrite) {
   if (withRow(current, row) == current) return Outcome::kUnchanged;

@@ -32,6 +32,11 @@ struct ImportOptions {
 };
 int runImport(const CommandContext& context, const ImportOptions& options);
 
+// What `check` would report of a row once written: a feel off its scale (0 is a day without
+// one) or a date still to come. Refused unless forced, so that a slip is caught before it is kept.
+std::optional<std::string> implausibility(const CommandContext& context, const ImportRow& row);
+inline constexpr const char* kForceHint = " (--force writes it all the same)";
+
 // How a row meets the values the log holds for its day.
 enum class Outcome { kWrite, kUnchanged, kConflict };
 // The import's rule: a row that would change a measure that is not 0 is a conflict.

@@ -34,7 +34,7 @@ ActivityReading readActivityFile(TextSource& source, ActivityFileKind kind, cons
                                  const ActivityReadOptions& options) {
   switch (kind) {
     case ActivityFileKind::kFit:
-      return ActivityReading{readFitActivities(source, name), {}};
+      return ActivityReading{readFitActivities(source, name), {}, {}};
     case ActivityFileKind::kXml:
       return readXmlActivities(source, name, options.untyped);
     case ActivityFileKind::kSiteCsv: {

@@ -1,5 +1,6 @@
 // What a reader of activity files gives: the activities, and a message for each thing in the
-// file that has no day (a route, a track without times), reported and written nowhere.
+// file that has no day (a route, a track without times), reported and written nowhere; for a
+// site's CSV, the file beside it that each row names.
 #pragma once
 
 #include <string>
@@ -12,6 +13,8 @@ namespace pk::pklog {
 struct ActivityReading {
   std::vector<Activity> activities;
   std::vector<std::string> undated;
+  // By activity, a relative path or empty; a site's bulk export names each activity's file.
+  std::vector<std::string> namedFiles;
 };
 
 }  // namespace pk::pklog

@@ -29,6 +29,7 @@ enum Field {
   kFieldElapsed,
   kFieldTime,
   kFieldId,
+  kFieldFile,
   kFieldCount
 };
 
@@ -50,6 +51,7 @@ void placeName(Header& header, SiteLayout layout, std::string_view name, std::si
   if (layout == SiteLayout::kBulkExport) {
     if (name == "Activity Date") place(header.places, kFieldDate, index);
     if (name == "Activity ID") place(header.places, kFieldId, index);
+    if (name == "Filename") place(header.places, kFieldFile, index);
     if (name == "Distance") {
       // The first in the account's unit, the second in metres.
       if (header.places[kFieldDistance]) {
@@ -142,6 +144,9 @@ class RowReader {
     if (header_.places[kFieldId] && !none(text[kFieldId]))
       activity.source += " (activity " + std::string(trimmed(text[kFieldId])) + ")";
     reading.activities.push_back(std::move(activity));
+    reading.namedFiles.push_back(header_.places[kFieldFile] && !none(text[kFieldFile])
+                                     ? std::string(trimmed(text[kFieldFile]))
+                                     : std::string());
   }
 
  private:

@@ -228,6 +228,25 @@ TEST(PklogActivityImport, ABadFileStopsTheImportUnlessSkipped) {
             (std::vector<std::string>{"in/a.tcx, activity 1"}));
 }
 
+// FIT files as a watch's folder holds them, one gzipped as a site exports it: the run of
+// 2013-02-06 (its session: 3.00 miles in 43:45 of timer time) and a walk, read by content.
+TEST(PklogActivityImport, FitFilesGzippedOrNot) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.file("watch"));
+  std::filesystem::copy_file(kSamples + "/fit/2013-02-06-12-11-14.fit", dir.file("watch/a"));
+  std::filesystem::copy_file(kSamples + "/fit/garmin-fenix-5-walk.fit", dir.file("watch/b.fit"));
+  ASSERT_EQ(
+      runProgram("/bin/gzip", {"watch/a"}, RunOptions{dir.path(), std::nullopt, {}, {}}).status, 0);
+  const RunResult result = pklogIn(dir, {"import", "--sport", "run,walk", "watch"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out.substr(0, result.out.find('\n')),
+            "2 activities in 2 files: 2 new, 0 already imported");
+  EXPECT_NE(result.out.find("2013-02-06 (day 37): miles 3, time 44"), std::string::npos)
+      << result.out;
+  EXPECT_EQ(query(dir, "SELECT sport, source FROM activities ORDER BY start_utc"),
+            (std::vector<std::string>{"run|watch/a.gz", "walk|watch/b.fit"}));
+}
+
 // Killed once the record holds the new activities and the day's mark "to write", before the log
 // is written: the next import writes the day. Killed after the log's write but before the mark
 // says so: the next import finds the log holding the day and only marks it.
@@ -258,6 +277,51 @@ TEST(PklogActivityImport, AnImportKilledMidwayIsMendedByTheNext) {
   EXPECT_EQ(query(dir, "SELECT written FROM days"), (std::vector<std::string>{"1"}));
 }
 
+// A bulk export's row names its activity's file beside the CSV: the file's numbers are taken
+// where it is there (test.tcx: 4689.24 m in 1992.78 s of laps, 2.91 miles and 33 minutes), the
+// row's where it is not; a name that leaves the folder, or a link on its way, stops the import.
+TEST(PklogActivityImport, AFileNamedInASitesCsvStaysInItsFolder) {
+  const auto csv = [](const std::string& file) {
+    return std::string(kBulkHeader) + "7,\"Dec 26, 2012, 9:29:55 PM\",Run,Run,2400,4,\"" + file +
+           "\",2400,2400,8046.72\n";
+  };
+  TempDir dir;
+  std::filesystem::create_directories(dir.file("export/activities"));
+  std::filesystem::copy_file(kSamples + "/tcx/test.tcx", dir.file("export/activities/7.tcx"));
+  std::filesystem::copy_file(kSamples + "/tcx/test.tcx", dir.file("outside.tcx"));
+  dir.writeFile("export/activities.csv", csv("activities/7.tcx"));
+  const RunResult named =
+      pklogIn(dir, {"--year", "2012", "import", "--dry-run", "export/activities.csv"});
+  EXPECT_EQ(named.status, 0) << named.err;
+  EXPECT_NE(named.out.find("2012-12-26 (day 360): miles 3, time 33"), std::string::npos)
+      << named.out;
+  // The whole folder: the file is met twice, through the CSV and by the walk, and counted once.
+  const RunResult folder = pklogIn(dir, {"--year", "2012", "import", "--dry-run", "export"});
+  EXPECT_NE(folder.out.find("2 activities in 2 files: 1 new, 0 already imported, 1 read twice"),
+            std::string::npos)
+      << folder.out;
+  dir.writeFile("export/activities.csv", csv("activities/gone.fit.gz"));
+  const RunResult gone =
+      pklogIn(dir, {"--year", "2012", "import", "--dry-run", "export/activities.csv"});
+  EXPECT_NE(gone.out.find("2012-12-26 (day 360): miles 5, time 40"), std::string::npos) << gone.out;
+
+  std::filesystem::create_directory_symlink(dir.path(), dir.file("export/up"));
+  const std::pair<std::string, std::string> refused[] = {
+      {"../outside.tcx", "a path out of its folder, not followed"},
+      {"activities/../../outside.tcx", "a path out of its folder, not followed"},
+      {dir.file("outside.tcx"), "not a path inside its folder"},
+      {"up/outside.tcx", "a symbolic link on the way, not followed"},
+  };
+  for (const auto& [file, why] : refused) {
+    SCOPED_TRACE(file);
+    dir.writeFile("export/activities.csv", csv(file));
+    const RunResult result = pklogIn(dir, {"--year", "2012", "import", "export/activities.csv"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "pklog: export/activities.csv: \"" + file + "\": " + why + "\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("training.log")));
+  }
+}
+
 TEST(PklogActivityImport, ListsAndRefusals) {
   TempDir dir;
   dir.writeFile("a.csv",
@@ -280,6 +344,16 @@ TEST(PklogActivityImport, ListsAndRefusals) {
             "date        start  sport  miles  moving   elapsed  source\n"
             "2026-07-02  07:00  walk    1.00  0:20:00   0:20:00  a.csv:3\n"
             "2026-07-03  07:00  run        -  1:00:00   1:00:00  a.csv:4\n");
+  // A watch whose clock ran ahead: a day still to come is refused, as any import's, unless forced.
+  dir.writeFile("ahead.csv", watchCsv("Running", "2099-01-05 07:00:00", "3", "00:30:00"));
+  const RunResult ahead = pklogIn(dir, {"import", "--distance-unit", "mi", "ahead.csv"});
+  EXPECT_EQ(ahead.status, 1);
+  EXPECT_EQ(ahead.err,
+            "pklog: ahead.csv:2: 2099-01-05 (day 5) is after today (--force writes it "
+            "all the same)\n");
+  EXPECT_EQ(
+      pklogIn(dir, {"import", "--dry-run", "--force", "--distance-unit", "mi", "ahead.csv"}).status,
+      0);
   TempDir empty;
   EXPECT_EQ(pklogIn(empty, {"activities"}).out,
             "date        start  sport  miles  moving   elapsed  source\n");
