@@ -2,6 +2,7 @@
 #include "bench/report_timing.hpp"
 
 #include <chrono>
+#include <optional>
 #include <vector>
 
 #include "bench/statistics.hpp"
@@ -44,7 +45,8 @@ ReportTiming measureReport(const std::string& pklog, int runs) {
     const pklog::DatedDays log = pklog::DatedDays::read(dir.file("training.log"), rule);
     const std::string page =
         pklog::reportHtml({2026, log.range(2026y / January / 1, 2026y / December / 31),
-                           log.range(2025y / January / 1, 2025y / December / 31)});
+                           log.range(2025y / January / 1, 2025y / December / 31), std::nullopt,
+                           sys_days{2026y / December / 31}});
     const Clock::time_point end = Clock::now();
     timing.pageBytes = page.size();
     if (i > 0) render.push_back(millis(end - start));
