@@ -1,7 +1,8 @@
 // Problems are what the diary never writes: a record cut short, bytes after the four numbers that
 // are no year stamp, a year still to come, data beyond the year's last day, a feel off its scale,
 // a negative measure. Beside the log: a temporary file that a killed pklog left, and archives
-// whose records are of another year or disagree with the log's record of their year.
+// whose records are of another year or disagree with the log's record of their year, and the
+// conflict copies a synced folder made of the log, its archives or the record of activities.
 #include "pklog/commands/log_check.hpp"
 
 #include <algorithm>
@@ -9,10 +10,12 @@
 #include <string_view>
 
 #include "log/archive_name.hpp"
+#include "log/conflict_copies.hpp"
 #include "log/log_failure.hpp"
 #include "log/new_file.hpp"
 #include "log/record_stamp.hpp"
 #include "log/record_years.hpp"
+#include "pklog/activities/activity_store.hpp"
 #include "pklog/basics/log_failure_text.hpp"
 #include "pklog/days/log_archives.hpp"
 #include "pklog/days/log_days.hpp"
@@ -108,6 +111,19 @@ void addLeftTemporaryFiles(const std::string& logPath, std::vector<std::string>&
                        ": a temporary file of a pklog that did not finish; remove it");
 }
 
+// The other machine's version of a file, which holds days this one has not seen.
+void addConflictCopies(const std::string& logPath, std::vector<std::string>& problems) {
+  std::vector<ConflictCopy> copies;
+  try {
+    copies = conflictCopiesOf(logPath, {activityStorePath(logPath)});
+  } catch (const LogFailure&) {
+    return;  // as for the temporary files
+  }
+  for (const ConflictCopy& copy : copies)
+    problems.push_back(copy.path + ": a conflict copy of " + copy.original +
+                       " from another machine; pklog merge --conflicts folds it in");
+}
+
 }  // namespace
 
 int runCheck(const CommandContext& context) {
@@ -159,6 +175,7 @@ int runCheck(const CommandContext& context) {
   }
 
   addLeftTemporaryFiles(log.path(), problems);
+  addConflictCopies(log.path(), problems);
 
   context.out << log.path() << ": " << snapshot.size << " bytes, " << snapshot.records.size()
               << " records, " << written << " written\n";

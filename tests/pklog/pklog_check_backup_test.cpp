@@ -74,6 +74,32 @@ TEST(PklogCheck, NamesFutureYearsAndArchivesThatDisagreeWithTheLog) {
   EXPECT_EQ(dir.readFile("training.log"), log);
 }
 
+// The other machine's versions that a synced folder left beside the log, one problem each, and
+// nothing else that merely looks like one.
+TEST(PklogCheck, NamesEachConflictCopyOfTheDiarysFiles) {
+  TempDir dir;
+  const std::string log = logBytes(5, {{5, {1, 2, 3, 4}}});
+  dir.writeFile("training.log", log);
+  const char* copies[] = {"training-2025.sync-conflict-20261230-101500-ABCDEFG.log",
+                          "training.activities.sync-conflict-20261230-101500-ABCDEFG.sqlite",
+                          "training.sync-conflict-20261230-101500-ABCDEFG.log"};
+  for (const char* name : copies)
+    dir.writeFile(name, log);
+  dir.writeFile("training.sync-conflict-20261230-101500-ABCDEF.log", log);
+  dir.writeFile("notes.sync-conflict-20261230-101500-ABCDEFG.txt", "x");
+  const RunResult result = runPklog(dir.path(), {"check"});
+  EXPECT_EQ(result.status, 1) << result.out;
+  const std::string originals[] = {"training-2025.log", "training.activities.sqlite",
+                                   "training.log"};
+  std::string expected;
+  for (int i = 0; i < 3; ++i) {
+    expected += std::string(copies[i]) + ": a conflict copy of " + originals[i] +
+                " from another machine; pklog merge --conflicts folds it in\n";
+  }
+  EXPECT_EQ(result.out,
+            "training.log: 640 bytes, 5 records, 1 written\n" + expected + "3 problems\n");
+}
+
 std::vector<std::filesystem::path> backupsIn(const std::string& directory) {
   std::vector<std::filesystem::path> found;
   for (const auto& entry : std::filesystem::directory_iterator(directory)) {
