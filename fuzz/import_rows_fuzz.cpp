@@ -10,6 +10,7 @@
 
 #include "pklog/formats/import_rows.hpp"
 #include "pklog/basics/pklog_error.hpp"
+#include "fuzz/one_line_error.hpp"
 #include "tests/support/pieces_source.hpp"
 
 namespace {
@@ -34,10 +35,7 @@ std::string outcome(pk::pklog::TextSource& source) {
                " " + number(row.time) + " " + number(row.feel) + " " + number(row.weight) + "\n";
     }
   } catch (const pk::pklog::PklogError& error) {
-    if (error.message.rfind("in.csv", 0) != 0 || error.message.find('\n') != std::string::npos) {
-      std::abort();
-    }
-    shown = "error: " + error.message;
+    shown = pk::fuzz::oneLineError(error, "in.csv");
   }
   return shown;
 }

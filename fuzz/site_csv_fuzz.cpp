@@ -9,6 +9,7 @@
 
 #include "pklog/basics/pklog_error.hpp"
 #include "pklog/formats/site_csv.hpp"
+#include "fuzz/one_line_error.hpp"
 #include "tests/support/pieces_source.hpp"
 
 namespace {
@@ -30,10 +31,7 @@ std::string outcome(pk::pklog::TextSource& source, pk::pklog::SiteLayout layout)
     for (const std::string& message : reading.undated)
       shown += message + "\n";
   } catch (const pk::pklog::PklogError& error) {
-    if (error.message.rfind("in.csv", 0) != 0 || error.message.find('\n') != std::string::npos) {
-      std::abort();
-    }
-    shown = "error: " + error.message;
+    shown = pk::fuzz::oneLineError(error, "in.csv");
   }
   return shown;
 }

@@ -31,6 +31,44 @@ bool take(std::string_view text, std::size_t& at, char c) {
   return true;
 }
 
+// ".5" after a number of seconds: its fraction, or none for a point without digits; 0 without
+// a point.
+std::optional<double> fractionAt(std::string_view text, std::size_t& at) {
+  double fraction = 0;
+  if (!take(text, at, '.')) return fraction;
+  double scale = 0.1;
+  const std::size_t first = at;
+  while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]))) {
+    fraction += (text[at] - '0') * scale;
+    scale /= 10;
+    ++at;
+  }
+  if (at == first) return std::nullopt;
+  return fraction;
+}
+
+struct Civil {
+  int year, month, day, hour, minute, second;
+};
+
+// "YYYY-MM-DD", one of `between`, "hh:mm:ss": the ISO form and the watch maker's.
+std::optional<Civil> civilAt(std::string_view text, std::size_t& at, std::string_view between) {
+  Civil c{};
+  const auto field = [&](int& into, std::size_t width, char after) {
+    const auto value = digits(text, at, width, width);
+    if (!value || (after != 0 && !take(text, at, after))) return false;
+    into = *value;
+    return true;
+  };
+  if (!field(c.year, 4, '-') || !field(c.month, 2, '-') || !field(c.day, 2, 0)) return std::nullopt;
+  if (at >= text.size() || between.find(text[at]) == std::string_view::npos) return std::nullopt;
+  ++at;
+  if (!field(c.hour, 2, ':') || !field(c.minute, 2, ':') || !field(c.second, 2, 0)) {
+    return std::nullopt;
+  }
+  return c;
+}
+
 bool validDate(int year, int month, int day) {
   static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (year < 1 || month < 1 || month > 12 || day < 1 || day > kDays[month - 1]) return false;
@@ -62,30 +100,10 @@ std::int64_t daysFromCivil(int year, int month, int day) {
 
 std::optional<double> isoDateTime(std::string_view text) {
   std::size_t at = 0;
-  const auto year = digits(text, at, 4, 4);
-  if (!year || !take(text, at, '-')) return std::nullopt;
-  const auto month = digits(text, at, 2, 2);
-  if (!month || !take(text, at, '-')) return std::nullopt;
-  const auto day = digits(text, at, 2, 2);
-  if (!day || !(take(text, at, 'T') || take(text, at, 't') || take(text, at, ' ')))
-    return std::nullopt;
-  const auto hour = digits(text, at, 2, 2);
-  if (!hour || !take(text, at, ':')) return std::nullopt;
-  const auto minute = digits(text, at, 2, 2);
-  if (!minute || !take(text, at, ':')) return std::nullopt;
-  const auto second = digits(text, at, 2, 2);
-  if (!second) return std::nullopt;
-  double fraction = 0;
-  if (take(text, at, '.')) {
-    double scale = 0.1;
-    const std::size_t first = at;
-    while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]))) {
-      fraction += (text[at] - '0') * scale;
-      scale /= 10;
-      ++at;
-    }
-    if (at == first) return std::nullopt;
-  }
+  const std::optional<Civil> c = civilAt(text, at, "Tt ");
+  if (!c) return std::nullopt;
+  const std::optional<double> fraction = fractionAt(text, at);
+  if (!fraction) return std::nullopt;
   int offset = 0;
   if (take(text, at, 'Z') || take(text, at, 'z')) {
   } else if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
@@ -98,9 +116,9 @@ std::optional<double> isoDateTime(std::string_view text) {
     offset = sign * (*hours * 3600 + *minutes * 60);
   }
   if (at != text.size()) return std::nullopt;
-  const auto utc = utcOf(*year, *month, *day, *hour, *minute, *second);
+  const auto utc = utcOf(c->year, c->month, c->day, c->hour, c->minute, c->second);
   if (!utc) return std::nullopt;
-  return static_cast<double>(*utc - offset) + fraction;
+  return static_cast<double>(*utc - offset) + *fraction;
 }
 
 std::optional<std::int64_t> siteDateTime(std::string_view text) {
@@ -130,26 +148,18 @@ std::optional<std::int64_t> siteDateTime(std::string_view text) {
 
 std::optional<std::int64_t> localDateTime(std::string_view text) {
   std::size_t at = 0;
-  const auto year = digits(text, at, 4, 4);
-  if (!year || !take(text, at, '-')) return std::nullopt;
-  const auto month = digits(text, at, 2, 2);
-  if (!month || !take(text, at, '-')) return std::nullopt;
-  const auto day = digits(text, at, 2, 2);
-  if (!day || !take(text, at, ' ')) return std::nullopt;
-  const auto hour = digits(text, at, 2, 2);
-  if (!hour || !take(text, at, ':')) return std::nullopt;
-  const auto minute = digits(text, at, 2, 2);
-  if (!minute || !take(text, at, ':')) return std::nullopt;
-  const auto second = digits(text, at, 2, 2);
-  if (!second || at != text.size()) return std::nullopt;
-  if (!validDate(*year, *month, *day) || !validTime(*hour, *minute, *second)) return std::nullopt;
+  const std::optional<Civil> c = civilAt(text, at, " ");
+  if (!c || at != text.size()) return std::nullopt;
+  if (!validDate(c->year, c->month, c->day) || !validTime(c->hour, c->minute, c->second)) {
+    return std::nullopt;
+  }
   std::tm local{};
-  local.tm_year = *year - 1900;
-  local.tm_mon = *month - 1;
-  local.tm_mday = *day;
-  local.tm_hour = *hour;
-  local.tm_min = *minute;
-  local.tm_sec = *second;
+  local.tm_year = c->year - 1900;
+  local.tm_mon = c->month - 1;
+  local.tm_mday = c->day;
+  local.tm_hour = c->hour;
+  local.tm_min = c->minute;
+  local.tm_sec = c->second;
   local.tm_isdst = -1;
   const std::time_t utc = std::mktime(&local);
   return static_cast<std::int64_t>(utc);
@@ -167,18 +177,9 @@ std::optional<double> clockDuration(std::string_view text) {
     if (!take(text, at, ':')) break;
     if (parts == 3) return std::nullopt;
   }
-  if (take(text, at, '.')) {
-    double scale = 0.1;
-    const std::size_t first = at;
-    while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]))) {
-      seconds += (text[at] - '0') * scale;
-      scale /= 10;
-      ++at;
-    }
-    if (at == first) return std::nullopt;
-  }
-  if (parts < 2 || at != text.size()) return std::nullopt;
-  return seconds;
+  const std::optional<double> fraction = fractionAt(text, at);
+  if (!fraction || parts < 2 || at != text.size()) return std::nullopt;
+  return seconds + *fraction;
 }
 
 LocalDate localDateOf(std::int64_t utc) {

@@ -44,22 +44,19 @@ std::string named(const std::string& what, int number, const std::string& name) 
 }  // namespace
 
 void readGpx(XmlStream& xml, Sport untyped, ActivityReading& reading) {
-  std::vector<std::string> path{"gpx"};
+  ElementPath path("gpx");
   std::optional<Track> track;
   int tracks = 0;
   int routes = 0;
   std::string routeName;
-  const auto parent = [&](std::size_t up) {
-    return path.size() > up ? std::string_view(path[path.size() - 1 - up]) : std::string_view();
-  };
   while (xml.next()) {
     switch (xml.node()) {
       case XmlStream::Node::kStart: {
         const std::string_view name = xml.name();
-        if (name == "trk" && parent(0) == "gpx") {
+        if (name == "trk" && path.parent(0) == "gpx") {
           ++tracks;
           track.emplace();
-        } else if (name == "rte" && parent(0) == "gpx") {
+        } else if (name == "rte" && path.parent(0) == "gpx") {
           ++routes;
           routeName.clear();
           if (xml.empty()) {
@@ -70,7 +67,7 @@ void readGpx(XmlStream& xml, Sport untyped, ActivityReading& reading) {
           track->last.reset();
           track->segmentFirst.reset();
           track->segmentLast.reset();
-        } else if (name == "trkpt" && track && parent(0) == "trkseg") {
+        } else if (name == "trkpt" && track && path.parent(0) == "trkseg") {
           const Point point{coordinate(xml, "lat", 90), coordinate(xml, "lon", 180)};
           if (track->last) {
             track->metres += greatCircleMetres(track->last->latitude, track->last->longitude,
@@ -78,15 +75,15 @@ void readGpx(XmlStream& xml, Sport untyped, ActivityReading& reading) {
           }
           track->last = point;
         }
-        if (!xml.empty()) path.emplace_back(name);
+        if (!xml.empty()) path.enter(name);
         break;
       }
       case XmlStream::Node::kEnd: {
-        if (path.size() > 1) path.pop_back();
+        path.leave();
         const std::string_view name = xml.name();
         if (name == "trkseg" && track && track->segmentFirst) {
           track->seconds += *track->segmentLast - *track->segmentFirst;
-        } else if (name == "rte" && parent(0) == "gpx") {
+        } else if (name == "rte" && path.parent(0) == "gpx") {
           reading.undated.push_back(xml.fileName() + ": " + named("route", routes, routeName) +
                                     ": a route has no times, so no day: nothing written");
         } else if (name == "trk" && track) {
@@ -110,12 +107,13 @@ void readGpx(XmlStream& xml, Sport untyped, ActivityReading& reading) {
         break;
       }
       case XmlStream::Node::kText: {
-        if (parent(1) == "rte" && parent(0) == "name") routeName = std::string(trimmed(xml.text()));
+        if (path.parent(1) == "rte" && path.parent(0) == "name")
+          routeName = std::string(trimmed(xml.text()));
         if (!track) break;
-        if (parent(1) == "trk") {
-          if (parent(0) == "type") track->type = std::string(trimmed(xml.text()));
-          if (parent(0) == "name") track->name = std::string(trimmed(xml.text()));
-        } else if (parent(0) == "time" && parent(1) == "trkpt") {
+        if (path.parent(1) == "trk") {
+          if (path.parent(0) == "type") track->type = std::string(trimmed(xml.text()));
+          if (path.parent(0) == "name") track->name = std::string(trimmed(xml.text()));
+        } else if (path.parent(0) == "time" && path.parent(1) == "trkpt") {
           const std::optional<double> at = isoDateTime(trimmed(xml.text()));
           if (!at) xml.fail("time: not a date and time of the form 2024-05-01T07:30:00Z");
           if (!track->segmentFirst) track->segmentFirst = at;

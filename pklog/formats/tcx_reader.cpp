@@ -33,13 +33,10 @@ double numberIn(const XmlStream& xml, std::string_view element) {
 }  // namespace
 
 void readTcx(XmlStream& xml, ActivityReading& reading) {
-  std::vector<std::string> path{"TrainingCenterDatabase"};
+  ElementPath path("TrainingCenterDatabase");
   std::optional<TcxActivity> activity;
   int activities = 0;
   int courses = 0;
-  const auto parent = [&](std::size_t up) {
-    return path.size() > up ? std::string_view(path[path.size() - 1 - up]) : std::string_view();
-  };
   while (xml.next()) {
     switch (xml.node()) {
       case XmlStream::Node::kStart: {
@@ -48,11 +45,11 @@ void readTcx(XmlStream& xml, ActivityReading& reading) {
           ++activities;
           activity.emplace();
           activity->sport = xml.attribute("Sport").value_or("");
-        } else if (name == "Course" && parent(0) == "Courses") {
+        } else if (name == "Course" && path.parent(0) == "Courses") {
           ++courses;
           reading.undated.push_back(xml.fileName() + ": course " + std::to_string(courses) +
                                     ": a course has no day: nothing written");
-        } else if (name == "Lap" && activity && parent(0) == "Activity") {
+        } else if (name == "Lap" && activity && path.parent(0) == "Activity") {
           const std::optional<std::string> start = xml.attribute("StartTime");
           const std::optional<double> at = start ? isoDateTime(*start) : std::nullopt;
           if (!at) xml.fail("Lap: no StartTime of the form 2024-05-01T07:30:00Z");
@@ -61,11 +58,11 @@ void readTcx(XmlStream& xml, ActivityReading& reading) {
           if (!activity->start || *at < *activity->start) activity->start = at;
           ++activity->laps;
         }
-        if (!xml.empty()) path.emplace_back(name);
+        if (!xml.empty()) path.enter(name);
         break;
       }
       case XmlStream::Node::kEnd:
-        if (path.size() > 1) path.pop_back();
+        path.leave();
         if (xml.name() == "Lap" && activity && activity->lapStart) {
           activity->end = std::max(activity->end, *activity->lapStart + activity->lapTime);
           activity->lapStart.reset();
@@ -89,14 +86,14 @@ void readTcx(XmlStream& xml, ActivityReading& reading) {
         break;
       case XmlStream::Node::kText:
         if (!activity) break;
-        if (parent(1) == "Lap" && activity->lapStart) {
-          if (parent(0) == "TotalTimeSeconds") {
+        if (path.parent(1) == "Lap" && activity->lapStart) {
+          if (path.parent(0) == "TotalTimeSeconds") {
             activity->lapTime = numberIn(xml, "TotalTimeSeconds");
             activity->moving += activity->lapTime;
-          } else if (parent(0) == "DistanceMeters") {
+          } else if (path.parent(0) == "DistanceMeters") {
             activity->metres += numberIn(xml, "DistanceMeters");
           }
-        } else if (parent(0) == "Time" && parent(1) == "Trackpoint") {
+        } else if (path.parent(0) == "Time" && path.parent(1) == "Trackpoint") {
           if (const std::optional<double> at = isoDateTime(trimmed(xml.text())))
             activity->end = std::max(activity->end, *at);
         }

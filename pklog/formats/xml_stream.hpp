@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pklog/formats/text_source.hpp"
 
@@ -47,6 +48,26 @@ class XmlStream {
   Node node_ = Node::kOther;
   std::exception_ptr sourceFailure_;  // what the source threw inside libxml2's callback
   std::string firstError_;
+};
+
+// The names of the elements the stream is inside, innermost last: what a text node's meaning
+// depends on in TCX and GPX (a DistanceMeters in a Lap, not in a Trackpoint).
+class ElementPath {
+ public:
+  explicit ElementPath(std::string root) { names_.push_back(std::move(root)); }
+  // At a start tag that is not its own end, and at an end tag.
+  void enter(std::string_view name) { names_.emplace_back(name); }
+  void leave() {
+    if (names_.size() > 1) names_.pop_back();
+  }
+  // The element `up` levels out from the innermost (0); empty beyond the root.
+  std::string_view parent(std::size_t up) const {
+    return names_.size() > up ? std::string_view(names_[names_.size() - 1 - up])
+                              : std::string_view();
+  }
+
+ private:
+  std::vector<std::string> names_;
 };
 
 }  // namespace pk::pklog
