@@ -204,9 +204,7 @@ std::vector<Count> countActivities(const std::string& pklog, const std::string& 
   }
   const Times times = timesOf(import, root);
   char spent[160];
-  std::snprintf(spent, sizeof spent,
-                "%.2f s of processor time, %.2f s from start to end (the log's records are synced "
-                "one by one)",
+  std::snprintf(spent, sizeof spent, "%.2f s of processor time, %.2f s from start to end",
                 times.cpu, times.wall);
   counts.push_back({"activities.fit2000.bytes",
                     "pklog import of 2,000 FIT files (an hour each, a quarter gzipped): bytes read "
