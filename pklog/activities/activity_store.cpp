@@ -2,11 +2,14 @@
 // on first use; every failure is a PklogError that names the database and SQLite's words.
 #include "pklog/activities/activity_store.hpp"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <ctime>
 
+#include "log/system_calls.hpp"
 #include "pklog/basics/pklog_error.hpp"
 #include "pklog/formats/sport_names.hpp"
 
@@ -101,6 +104,13 @@ std::string activityStorePath(const std::string& logPath) {
 }
 
 ActivityStore::ActivityStore(const std::string& path, bool write) : path_(path) {
+  // SQLite says only "unable to open" of a link it will not follow; said here in full, and
+  // before a command has done anything.
+  struct stat file {};
+  if (systemCalls().fstatat(AT_FDCWD, path.c_str(), &file, AT_SYMLINK_NOFOLLOW) == 0 &&
+      S_ISLNK(file.st_mode)) {
+    dataError(path_ + ": a symbolic link; the record of activities is never opened through one");
+  }
   const int flags = SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX |
                     (write ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY);
   const int status = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);

@@ -354,6 +354,22 @@ TEST(PklogActivityImport, ListsAndRefusals) {
   EXPECT_EQ(
       pklogIn(dir, {"import", "--dry-run", "--force", "--distance-unit", "mi", "ahead.csv"}).status,
       0);
+  // The record is never opened through a link, which could lead anywhere.
+  TempDir linked;
+  std::filesystem::create_symlink(dir.file("training.activities.sqlite"),
+                                  linked.file("training.activities.sqlite"));
+  linked.writeFile("a.csv", watchCsv("Running", "2026-07-01 07:00:00", "3.1", "00:30:00"));
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"import", "--distance-unit", "mi", "a.csv"},
+        std::vector<std::string>{"activities"}}) {
+    const RunResult refused = pklogIn(linked, args);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err,
+              "pklog: training.activities.sqlite: a symbolic link; the record of activities is "
+              "never opened through one\n");
+    EXPECT_EQ(refused.out, "");
+  }
+  EXPECT_FALSE(std::filesystem::exists(linked.file("training.log")));
   TempDir empty;
   EXPECT_EQ(pklogIn(empty, {"activities"}).out,
             "date        start  sport  miles  moving   elapsed  source\n");
