@@ -30,5 +30,6 @@ std::unique_ptr<Subcommand> backupLine();
 std::unique_ptr<Subcommand> plotLine();
 std::unique_ptr<Subcommand> reportLine();
 std::unique_ptr<Subcommand> activitiesLine();
+std::unique_ptr<Subcommand> mergeLine();
 
 }  // namespace pk::pklog

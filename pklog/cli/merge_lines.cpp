@@ -1,0 +1,54 @@
+// merge on the command line: another copy of the log merged into this one, or git's three files
+// as its merge driver.
+#include <string>
+#include <vector>
+
+#include "pklog/basics/pklog_error.hpp"
+#include "pklog/cli/subcommand.hpp"
+#include "pklog/commands/log_merge.hpp"
+
+namespace pk::pklog {
+
+namespace {
+
+class MergeLine final : public Subcommand {
+ public:
+  CLI::App* define(CLI::App& app) override {
+    CLI::App* merge = app.add_subcommand(
+        "merge", "another copy of the log (another machine's) merged into this one, archives too");
+    merge->add_option("files", files_, "the other copy's log; with --git, git's %O %A %B %P");
+    merge->add_option("--base", base_, "the common ancestor of the two copies");
+    merge->add_flag("--dry-run", options_.dryRun, "report what would change, write nothing");
+    merge->add_flag("--git", options_.git,
+                    "as git's merge driver: pklog merge --git %O %A %B %P writes the result in %A");
+    return merge;
+  }
+  int run(const CommandContext& context) override {
+    if (options_.git) {
+      if (files_.size() != 4) usageError("merge --git: give git's four: %O %A %B %P");
+      options_.base = files_[0];
+      options_.other = files_[2];
+      options_.pathName = files_[3];
+      const CommandContext inPlace{files_[1], context.rule, context.out, context.err};
+      return runMerge(inPlace, options_);
+    }
+    if (files_.size() != 1) usageError("merge: give the other copy's log, one file");
+    options_.other = files_[0];
+    if (!base_.empty()) options_.base = base_;
+    return runMerge(context, options_);
+  }
+  const char* report() const override { return "the merge's report"; }
+
+ private:
+  std::vector<std::string> files_;
+  std::string base_;
+  MergeOptions options_;
+};
+
+}  // namespace
+
+std::unique_ptr<Subcommand> mergeLine() {
+  return std::make_unique<MergeLine>();
+}
+
+}  // namespace pk::pklog

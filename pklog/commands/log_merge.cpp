@@ -1,0 +1,212 @@
+// Our log is locked whole while the merge reads, plans and writes it, so neither the diary nor
+// another pklog writes a record meanwhile (every writer takes the log's lock before an
+// archive's). The archives are written before the log, each synced once: a record that leaves
+// the log is in its archive before the log's place is written over, and a failure part way
+// leaves every record old or merged, the backup holding them all as they were.
+#include "pklog/commands/log_merge.hpp"
+
+#include <ctime>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "log/archive_file.hpp"
+#include "log/archive_name.hpp"
+#include "log/log_failure.hpp"
+#include "log/log_file.hpp"
+#include "log/log_merge.hpp"
+#include "log/record_stamp.hpp"
+#include "pklog/basics/log_failure_text.hpp"
+#include "pklog/basics/pklog_error.hpp"
+#include "pklog/days/log_archives.hpp"
+#include "pklog/days/log_backup.hpp"
+#include "pklog/days/log_days.hpp"
+
+namespace pk::pklog {
+
+namespace {
+
+// An open copy: its log and archives, read whole.
+struct OpenCopy {
+  std::string path;
+  std::optional<LogFile> log;
+  std::optional<RecordsLock> lock;  // ours, written: the whole log's range
+  std::map<int, std::optional<LogFile>> archives;
+  LogCopy copy;
+};
+
+void readInto(OpenCopy& open, LogFile& log, int key, const LogToday& today) {
+  const LogSnapshot snapshot = readLog(log);
+  open.copy.files[key] = snapshot.records;
+  if (key == kMergeLogKey) {
+    open.copy.stampsBegan = stampsBeganOf(snapshot.records, snapshot.modified, today);
+  }
+}
+
+// The copy at `path` and, unless `alone`, its archives; `key` is what the file itself is.
+void openCopy(OpenCopy& open, const std::string& path, LogAccess access, int key, bool alone,
+              const CommandContext& context) {
+  const LogToday today{context.rule.thisYear, context.rule.today};
+  open.path = path;
+  try {
+    open.log.emplace(path, access);
+  } catch (const LogFailure& failure) {
+    dataError(logFailureText(path, failure));
+  }
+  // Nothing else writes our log, or (taking its lock first) an archive, until the merge is done.
+  if (access == LogAccess::kWrite) open.lock.emplace(open.log->descriptor(), 1, kLastRecord);
+  open.copy.unstampedYear = context.rule.pinnedYear;
+  readInto(open, *open.log, key, today);
+  if (alone) return;
+  for (const int year : archiveYears(path)) {
+    std::optional<LogFile>& archive = open.archives[year];
+    try {
+      if (openArchive(*open.log, year, access, archive)) readInto(open, *archive, year, today);
+    } catch (const LogFailure& failure) {
+      dataError(logFailureText(archivePath(path, year), failure));
+    }
+  }
+}
+
+std::string timeText(const RecordBytes& bytes) {
+  const std::optional<std::int64_t> time = writeTimeOf(bytes);
+  if (!time) return "no write time";
+  const auto seconds = static_cast<std::time_t>(*time);
+  std::tm utc{};
+  gmtime_r(&seconds, &utc);
+  char text[40];
+  std::strftime(text, sizeof text, "written %Y-%m-%d %H:%M:%S UTC", &utc);
+  return text;
+}
+
+std::string labelOf(const CommandContext& context, DayNumber day, std::optional<int> year) {
+  return dayLabel(day, YearRule{context.rule.thisYear, context.rule.today, year});
+}
+
+std::string fileName(const std::string& logPath, int key) {
+  return key == kMergeLogKey ? logPath : archivePath(logPath, key);
+}
+
+// An archive's year told from a name in a repository: NAME-YYYY.EXT.
+int keyOfName(const std::string& name) {
+  const std::size_t slash = name.find_last_of('/');
+  const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+  const std::size_t dot = base.find_last_of('.');
+  const std::string stem = base.substr(0, dot);
+  if (stem.size() > 5 && stem[stem.size() - 5] == '-') {
+    const std::string digits = stem.substr(stem.size() - 4);
+    if (digits.find_first_not_of("0123456789") == std::string::npos) return std::stoi(digits);
+  }
+  return kMergeLogKey;
+}
+
+// What the plan does, a line for each record it takes or chooses: choices on standard error
+// with both values and times, the rest on standard output.
+void report(const CommandContext& context, const MergeOptions& options, const LogCopy& ours,
+            const MergePlan& plan) {
+  for (const MergeChoice& choice : plan.choices) {
+    const RecordMerge& m = choice.merge;
+    const std::optional<int> year = yearInCopy(ours, choice.key, choice.day, m.result);
+    const std::string where =
+        choice.key == kMergeLogKey ? "" : " in " + fileName(context.logPath, choice.key);
+    const std::string label = labelOf(context, choice.day, year) + where;
+    if (m.moved && m.moved->year) {
+      context.out << "moved: " << labelOf(context, choice.day, m.moved->year) << " from "
+                  << fileName(context.logPath, choice.key) << " to "
+                  << fileName(context.logPath, *m.moved->year) << "\n";
+    }
+    if (m.conflicted) {
+      context.err << "pklog: merge: " << label
+                  << (options.base ? ": changed on both sides; kept "
+                                   : ": the copies differ; kept ")
+                  << recordText(decodeRecord(m.result)) << " (" << timeText(m.result) << "), not "
+                  << recordText(decodeRecord(m.loser)) << " (" << timeText(m.loser) << ")"
+                  << (m.kind == MergeKind::kNoWriteTime
+                          ? std::string(": one has no write time; the other stays in ") +
+                                (m.fromTheirs ? "the backup" : options.other)
+                          : std::string())
+                  << "\n";
+    } else if (m.kind != MergeKind::kSame) {
+      context.out << "taken: " << label << ": " << recordText(decodeRecord(m.result))
+                  << (m.fromTheirs ? " from " + options.other : std::string(" merged")) << "\n";
+    }
+  }
+}
+
+// The plan written: archives first, then the log, each in one batch synced once.
+void write(OpenCopy& ours, const MergePlan& plan) {
+  for (auto it = plan.writes.rbegin(); it != plan.writes.rend(); ++it) {
+    const auto& [key, records] = *it;
+    LogFile* file = &*ours.log;
+    std::optional<LogFile>& archive = ours.archives[key];
+    if (key != kMergeLogKey) {
+      try {
+        if (!archive) openArchive(*ours.log, key, LogAccess::kWrite, archive);
+      } catch (const LogFailure& failure) {
+        dataError(logFailureText(archivePath(ours.path, key), failure));
+      }
+      file = &*archive;
+    }
+    const RecordsLock lock(
+        file->descriptor(), records.front().first,
+        static_cast<std::size_t>(records.back().first - records.front().first + 1));
+    std::size_t written = 0;
+    try {
+      file->writeRecords(records, written);
+    } catch (const LogFailure& failure) {
+      dataError(logFailureText(file->path(), failure));
+    }
+  }
+}
+
+}  // namespace
+
+int runMerge(const CommandContext& context, const MergeOptions& options) {
+  const int key = options.git ? keyOfName(options.pathName) : kMergeLogKey;
+  OpenCopy ours, theirs, base;
+  openCopy(ours, context.logPath, options.dryRun ? LogAccess::kRead : LogAccess::kWrite, key,
+           options.git, context);
+  openCopy(theirs, options.other, LogAccess::kRead, key, options.git, context);
+  if (isSameFile(*ours.log, *theirs.log)) {
+    dataError(options.other + " is the log itself: nothing to merge");
+  }
+  if (options.base) openCopy(base, *options.base, LogAccess::kRead, key, options.git, context);
+  const MergePlan plan = planMerge(ours.copy, theirs.copy, options.base ? &base.copy : nullptr);
+  report(context, options, ours.copy, plan);
+
+  if (options.git) {
+    // A driver writes its one file: a record that must leave it for an archive cannot be.
+    for (const auto& [file, records] : plan.writes) {
+      if (file != key) {
+        context.err << "pklog: merge: " << options.pathName << ": a record must move to "
+                    << fileName("training.log", file)
+                    << ", which a merge driver cannot write; left as a conflict: run pklog merge "
+                       "in the work tree\n";
+        return kDataStatus;
+      }
+    }
+  }
+  for (const MergeChoice& lost : plan.unplaced) {
+    context.err << "pklog: merge: " << labelOf(context, lost.day, lost.key) << ": its place in "
+                << fileName(context.logPath, lost.key) << " holds a third year's record; left in "
+                << options.other << "\n";
+  }
+  std::size_t records = 0;
+  for (const auto& [file, written] : plan.writes)
+    records += written.size();
+  if (options.dryRun || records == 0) {
+    context.out << records << (records == 1 ? " record" : " records")
+                << (options.dryRun ? " would change" : " changed") << "\n";
+    return 0;
+  }
+  if (!options.git) {
+    // The records a choice left out are kept: ours in the backup, theirs in their own copy.
+    for (const std::string& copy : takeBackups(*ours.log, context.logPath, std::nullopt))
+      context.out << "backup: " << copy << "\n";
+  }
+  write(ours, plan);
+  context.out << records << (records == 1 ? " record" : " records") << " changed\n";
+  return 0;
+}
+
+}  // namespace pk::pklog

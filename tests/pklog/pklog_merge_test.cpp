@@ -1,0 +1,160 @@
+// pklog merge on real files: two machines' copies merged each way end as the same files, a day of
+// another year moves to its archive, the base merges measure by measure, a record without a
+// write time is kept and reported, a dry run writes nothing, and the reads and syncs it makes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/pklog/pklog_run.hpp"
+#include "tests/support/temp_dir.hpp"
+
+namespace pk::test {
+namespace {
+
+std::vector<std::string> namesIn(const TempDir& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<std::string> backupsIn(const TempDir& dir) {
+  std::vector<std::string> backups;
+  const std::regex backup(R"(training-(\d{4}-)?\d{8}-\d{6}\.log)");
+  for (const std::string& name : namesIn(dir))
+    if (std::regex_match(name, backup)) backups.push_back(name);
+  return backups;
+}
+
+void expectRun(const TempDir& dir, const std::vector<std::string>& args) {
+  const RunResult run = runPklog(dir.path(), args);
+  EXPECT_EQ(run.status, 0) << run.err;
+}
+
+// Two machines that began from one log: the laptop's and the desktop's.
+class PklogMerge : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string common =
+        withStampedDays("", {{1, {4, 30, 6, 150}}, {74, {3, 30, 6, 150}}}, 2026);
+    laptop_.writeFile("training.log", common);
+    // The desktop's record 74 holds 2025's values, which the laptop's 2026 took over there.
+    desktop_.writeFile("training.log", withStampedDays(common, {{74, {2, 20, 5, 140}}}, 2025));
+  }
+  RunResult merge(const TempDir& into, const TempDir& from, std::vector<std::string> more = {}) {
+    std::vector<std::string> args{"merge", from.file("training.log")};
+    args.insert(args.end(), more.begin(), more.end());
+    return runPklog(into.path(), args);
+  }
+  TempDir laptop_, desktop_;
+};
+
+TEST_F(PklogMerge, BothMachinesEndWithTheSameFilesAndNoDayLost) {
+  expectRun(laptop_, {"add", "2026-01-05", "--miles", "5"});
+  expectRun(desktop_, {"add", "2026-01-06", "--miles", "6"});
+  const RunResult there = merge(laptop_, desktop_);
+  ASSERT_EQ(there.status, 0) << there.err;
+  EXPECT_NE(there.out.find("taken: 2026-01-06 (day 6): miles 6, time 0, feel 0, weight 0 from " +
+                           desktop_.file("training.log")),
+            std::string::npos)
+      << there.out;
+  EXPECT_NE(there.out.find("moved: 2025-03-15 (day 74) from training.log to training-2025.log"),
+            std::string::npos)
+      << there.out;
+  EXPECT_EQ(backupsIn(laptop_).size(), 1u) << "the log's backup, before the first write";
+  const RunResult back = merge(desktop_, laptop_);
+  ASSERT_EQ(back.status, 0) << back.err;
+  for (const char* name : {"training.log", "training-2025.log"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(laptop_.readFile(name));
+    EXPECT_EQ(laptop_.readFile(name), desktop_.readFile(name));
+  }
+  // The records as their writers left them, the stamps included.
+  const std::optional<std::string> log = laptop_.readFile("training.log");
+  ASSERT_TRUE(log);
+  const std::optional<std::string> desktopsDay6 = recordOf(*log, 6);
+  EXPECT_TRUE(logIs(recordOf(*log, 5), writtenRecordBytes({5, 0, 0, 0}, 2026)));
+  EXPECT_TRUE(logIs(desktopsDay6, writtenRecordBytes({6, 0, 0, 0}, 2026)));
+  EXPECT_EQ(recordOf(*log, 74), stampedRecordBytes({3, 150, 30, 6}, 2026));
+  EXPECT_EQ(laptop_.readFile("training-2025.log"),
+            withStampedDays("", {{74, {2, 20, 5, 140}}}, 2025));
+  // Merged again: nothing left to do, nothing written, no backup.
+  const RunResult again = merge(laptop_, desktop_);
+  EXPECT_EQ(again.out, "0 records changed\n");
+  EXPECT_EQ(backupsIn(laptop_).size(), 1u);
+}
+
+TEST_F(PklogMerge, ADayBothChangedKeepsTheLaterWriteAndSaysSo) {
+  expectRun(laptop_, {"add", "2026-01-01", "--weight", "148"});
+  expectRun(desktop_, {"add", "2026-01-01", "--weight", "147"});
+  const RunResult run = merge(laptop_, desktop_);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(std::regex_search(
+      run.err, std::regex("pklog: merge: 2026-01-01 \\(day 1\\): the copies differ; kept miles "
+                          "4, time 30, feel 6, weight 14[78] \\(written [-0-9]+ [:0-9]+ UTC\\), "
+                          "not miles 4, time 30, feel 6, weight 14[78] \\(written ")))
+      << run.err;
+  ASSERT_EQ(merge(desktop_, laptop_).status, 0);
+  EXPECT_EQ(laptop_.readFile("training.log"), desktop_.readFile("training.log"));
+}
+
+TEST_F(PklogMerge, WithTheBaseAWeightOnOneMachineAndMilesOnTheOtherBothStay) {
+  TempDir base;
+  base.writeFile("training.log", *laptop_.readFile("training.log"));
+  expectRun(laptop_, {"add", "2026-01-01", "--weight", "148"});
+  expectRun(desktop_, {"add", "2026-01-01", "--miles", "9"});
+  const std::vector<std::string> withBase{"--base", base.file("training.log")};
+  const RunResult run = merge(laptop_, desktop_, withBase);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "") << "no measure changed both ways";
+  ASSERT_EQ(merge(desktop_, laptop_, withBase).status, 0);
+  EXPECT_EQ(fieldsOf(*laptop_.readFile("training.log"), 1), (LogFields{9, 148, 30, 6}));
+  EXPECT_EQ(laptop_.readFile("training.log"), desktop_.readFile("training.log"));
+}
+
+TEST_F(PklogMerge, ARecordWithoutAWriteTimeIsReportedAndKeptInTheBackup) {
+  // Day 2 as the diary wrote it before write times, on the laptop; the desktop's pklog since.
+  const std::string before = withDay(*laptop_.readFile("training.log"), 2, {7, 0, 0, 0});
+  laptop_.writeFile("training.log", before);
+  expectRun(desktop_, {"add", "2026-01-02", "--miles", "8"});
+  const RunResult run = merge(laptop_, desktop_);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("2026-01-02 (day 2): the copies differ; kept miles 8"), std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("one has no write time; the other stays in the backup"), std::string::npos)
+      << run.err;
+  EXPECT_EQ(fieldsOf(*laptop_.readFile("training.log"), 2), (LogFields{8, 0, 0, 0}));
+  const std::vector<std::string> backups = backupsIn(laptop_);
+  ASSERT_EQ(backups.size(), 1u);
+  EXPECT_EQ(laptop_.readFile(backups[0]), before) << "the laptop's day 2, kept";
+}
+
+TEST_F(PklogMerge, ADryRunSaysWhatWouldChangeAndWritesNothing) {
+  expectRun(desktop_, {"add", "2026-01-06", "--miles", "6"});
+  const std::optional<std::string> before = laptop_.readFile("training.log");
+  const RunResult run = merge(laptop_, desktop_, {"--dry-run"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("taken: 2026-01-06 (day 6)"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("2 records would change\n"), std::string::npos) << run.out;
+  EXPECT_EQ(laptop_.readFile("training.log"), before);
+  EXPECT_EQ(namesIn(laptop_), (std::vector<std::string>{"training.log"}));
+}
+
+TEST_F(PklogMerge, ACopyThatIsTheLogItselfOrMissingIsRefused) {
+  const RunResult self = runPklog(laptop_.path(), {"merge", "training.log"});
+  EXPECT_EQ(self.status, 1);
+  EXPECT_EQ(self.err, "pklog: training.log is the log itself: nothing to merge\n");
+  const RunResult missing = runPklog(laptop_.path(), {"merge", "nowhere.log"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("nowhere.log"), std::string::npos) << missing.err;
+  EXPECT_EQ(namesIn(laptop_), (std::vector<std::string>{"training.log"}));
+}
+
+}  // namespace
+}  // namespace pk::test
