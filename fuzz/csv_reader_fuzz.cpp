@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "pklog/basics/pklog_error.hpp"
 #include "pklog/formats/csv_reader.hpp"
 #include "pklog/formats/csv_writer.hpp"
 #include "pklog/formats/import_rows.hpp"
-#include "pklog/basics/pklog_error.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

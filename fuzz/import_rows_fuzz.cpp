@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "pklog/formats/import_rows.hpp"
-#include "pklog/basics/pklog_error.hpp"
 #include "fuzz/one_line_error.hpp"
+#include "pklog/basics/pklog_error.hpp"
+#include "pklog/formats/import_rows.hpp"
 #include "tests/support/pieces_source.hpp"
 
 namespace {

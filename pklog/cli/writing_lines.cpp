@@ -21,8 +21,8 @@ class ImportLine final : public Subcommand {
     CLI::App* import = app.add_subcommand(
         "import",
         "days from CSV, JSON or NDJSON (a header or keys naming date and any of miles, time, "
-        "feel, weight); runs from TCX and GPX files, activity sites' CSVs and directories of "
-        "them, summed into days");
+        "feel, weight); runs from FIT, TCX and GPX files (gzipped too), activity sites' CSVs and "
+        "directories of them, summed into days");
     source_ = import->add_option(
         "source", options_.source,
         "the CSV, JSON, NDJSON or activity file, a directory of activity files, or - for "

@@ -26,8 +26,8 @@ struct ImportOptions {
   std::string source;  // a path, or "-" for standard input
   bool dryRun = false;
   bool overwrite = false;
-  bool force = false;   // as AddRequest's
-  ImportFormat format;  // told from the content where not given
+  bool force = false;          // as AddRequest's
+  ImportFormat format;         // told from the content where not given
   ActivityOptions activities;  // for activity files and sites' CSVs
 };
 int runImport(const CommandContext& context, const ImportOptions& options);

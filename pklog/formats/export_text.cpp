@@ -1,8 +1,8 @@
 // Export formats. Dates and numbers never need quoting or escaping, so the writers stay plain.
 #include "pklog/formats/export_text.hpp"
 
-#include "pklog/formats/csv_writer.hpp"
 #include "pklog/days/day_table.hpp"
+#include "pklog/formats/csv_writer.hpp"
 
 namespace pk::pklog {
 

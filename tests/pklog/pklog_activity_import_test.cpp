@@ -194,7 +194,11 @@ TEST(PklogActivityImport, ADayChangedByHandIsAConflict) {
   // A day never imported before takes a run where it only fills what is 0.
   ASSERT_EQ(pklogIn(dir, {"add", "2026-07-05", "--weight", "150"}).status, 0);
   dir.writeFile("sun.csv", watchCsv("Running", "2026-07-05 08:00:00", "1", "00:10:00"));
-  EXPECT_EQ(pklogIn(dir, {"import", "--distance-unit", "mi", "sun.csv"}).status, 0);
+  const RunResult sunday = pklogIn(dir, {"import", "--distance-unit", "mi", "sun.csv"});
+  EXPECT_EQ(sunday.status, 0) << sunday.err;
+  EXPECT_NE(sunday.out.find("written: 2026-07-05 (day 186): miles 1, time 10, feel 0, weight 150"),
+            std::string::npos)
+      << sunday.out;
 }
 
 // One bad file and nothing is written, not the log nor the record; --skip-bad names it and

@@ -174,6 +174,10 @@ TEST(PklogBadInput, UsageErrors) {
   const RunResult help = runPklog(dir.path(), {"import", "--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("--dry-run"), std::string::npos);
+  // Every kind of activity file the import reads is named.
+  for (const char* kind : {"FIT", "TCX", "GPX", "gzip"}) {
+    EXPECT_NE(help.out.find(kind), std::string::npos) << kind << " in " << help.out;
+  }
 }
 
 TEST(PklogBadInput, AnExportThatCannotBeWrittenLeavesNoFile) {
