@@ -2,7 +2,6 @@
 // renamed over the target or linked to a new name, through the system-call table.
 #include "log/new_file.hpp"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -14,6 +13,7 @@
 
 #include "log/archive_name.hpp"
 #include "log/descriptor.hpp"
+#include "log/directory_names.hpp"
 #include "log/log_failure.hpp"
 #include "log/log_file_open.hpp"
 #include "log/record_stamp.hpp"
@@ -251,21 +251,9 @@ bool nameExists(const char* path) {
 std::vector<std::string> namesIn(const std::string& directory) {
   const int fd = openAt(AT_FDCWD, directory.c_str(), O_RDONLY | O_DIRECTORY);
   if (fd < 0) fail(LogStep::kOpen, errno);
-  DIR* listing = ::fdopendir(fd);
-  if (listing == nullptr) {
-    const int failure = errno;
-    systemCalls().close(fd);
-    fail(LogStep::kOpen, failure);
-  }
   std::vector<std::string> names;
-  errno = 0;
-  while (const dirent* entry = ::readdir(listing)) {
-    const std::string_view name = entry->d_name;
-    if (name != "." && name != "..") names.emplace_back(name);
-    errno = 0;
-  }
-  const int failure = errno;
-  ::closedir(listing);
+  const int failure = namesInDirectory(fd, names);
+  systemCalls().close(fd);
   if (failure != 0) fail(LogStep::kRead, failure);
   return names;
 }

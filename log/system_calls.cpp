@@ -1,6 +1,7 @@
 // The one place where the log's system calls are chosen.
 #include "log/system_calls.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -20,9 +21,10 @@ int lockRange(int fd, int command, struct flock* range) {
   return ::fcntl(fd, command, range);
 }
 
-constexpr SystemCalls kRealCalls{
-    openFileAt, ::fstatat, ::readlinkat, ::pread,    ::pwrite, ::fdatasync, ::fsync,  ::close,
-    lockRange,  ::read,    ::write,      ::renameat, ::linkat, ::unlinkat,  ::fchmod, ::fchown};
+constexpr SystemCalls kRealCalls{openFileAt,  ::fstatat,   ::readlinkat, ::pread,    ::pwrite,
+                                 ::fdatasync, ::fsync,     ::close,      lockRange,  ::read,
+                                 ::write,     ::renameat,  ::linkat,     ::unlinkat, ::fchmod,
+                                 ::fchown,    ::getdents64};
 
 // Constant-initialised, so that it is right before any other initialisation runs.
 constinit SystemCalls calls = kRealCalls;

@@ -31,6 +31,8 @@ struct SystemCalls {
   int (*unlinkat)(int directory, const char* path, int flags);
   int (*fchmod)(int fd, mode_t mode);
   int (*fchown)(int fd, uid_t owner, gid_t group);
+  // A directory's entries, as getdents64 gives them (log/directory_names.hpp reads them).
+  ssize_t (*getdents)(int fd, void* buffer, size_t size);
 };
 
 // The operating system's calls.

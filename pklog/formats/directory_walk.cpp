@@ -2,7 +2,6 @@
 // AT_SYMLINK_NOFOLLOW), so that no name is looked up again through a link that replaced it.
 #include "pklog/formats/directory_walk.hpp"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +10,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "log/directory_names.hpp"
 #include "log/system_calls.hpp"
 #include "pklog/basics/log_failure_text.hpp"
 #include "pklog/basics/pklog_error.hpp"
@@ -21,17 +21,10 @@ namespace {
 
 void walk(int directory, const std::string& path, WalkCount& count,
           const std::function<void(int, const std::string&)>& onFile) {
-  DIR* stream = ::fdopendir(directory);
-  if (stream == nullptr) {
-    const int error = errno;
+  std::vector<std::string> names;
+  if (const int error = namesInDirectory(directory, names); error != 0) {
     systemCalls().close(directory);
     dataError(systemMessage(path, error));
-  }
-  std::vector<std::string> names;
-  errno = 0;
-  while (const dirent* entry = ::readdir(stream)) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
   }
   std::sort(names.begin(), names.end());
   try {
@@ -65,10 +58,10 @@ void walk(int directory, const std::string& path, WalkCount& count,
       }
     }
   } catch (...) {
-    ::closedir(stream);
+    systemCalls().close(directory);
     throw;
   }
-  ::closedir(stream);
+  systemCalls().close(directory);
 }
 
 }  // namespace
