@@ -278,6 +278,7 @@ int runActivityImport(const CommandContext& context, const ImportOptions& option
   };
   writes.beforeWriting = [&](const std::vector<DayRecord>& current,
                              const std::vector<Outcome>& planned) {
+    if (order.empty()) return;  // nothing new: no record made for it
     ActivityStore store(storePath, true);
     store.begin();
     for (std::size_t r = 0; r < order.size(); ++r) {

@@ -341,6 +341,13 @@ TEST(PklogActivityImport, ListsAndRefusals) {
   EXPECT_EQ(badSport.status, 2);
   EXPECT_NE(badSport.err.find("--sport \"skate\""), std::string::npos) << badSport.err;
 
+  // Nothing of the sports asked for: no log and no record made.
+  const RunResult rides =
+      pklogIn(dir, {"import", "--sport", "ride", "--distance-unit", "mi", "a.csv"});
+  EXPECT_EQ(rides.out.substr(0, rides.out.find('\n')),
+            "3 activities in 1 file: 0 new, 0 already imported, 3 of other sports");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("training.activities.sqlite")));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("training.log")));
   const RunResult walks =
       pklogIn(dir, {"import", "--sport", "run,walk", "--distance-unit", "mi", "a.csv"});
   ASSERT_EQ(walks.status, 0) << walks.err;
