@@ -27,6 +27,10 @@ std::string scratchFile(const std::string& scratch, const char* kind) {
   return scratch + "/" + kind + "-" + std::to_string(++made);
 }
 
+// Where valgrind and vgdb meet, named to both: each would take it from its own TMPDIR otherwise,
+// and the program runs without one.
+const std::string kVgdbPrefix = "--vgdb-prefix=/tmp/pacekeeper-vgdb";
+
 }  // namespace
 
 std::string countedTool(const std::string& name) {
@@ -40,9 +44,12 @@ std::string countedTool(const std::string& name) {
 
 std::vector<std::string> underCallgrind(const std::string& profile,
                                         const std::vector<std::string>& program) {
-  std::vector<std::string> command{countedTool("valgrind"), "-q", "--tool=callgrind",
+  std::vector<std::string> command{countedTool("valgrind"),
+                                   "-q",
+                                   "--tool=callgrind",
                                    "--callgrind-out-file=" + profile,
-                                   "--log-file=" + profile + ".messages"};
+                                   "--log-file=" + profile + ".messages",
+                                   kVgdbPrefix};
   command.insert(command.end(), program.begin(), program.end());
   return command;
 }
@@ -107,7 +114,7 @@ std::string whereInstructionsGo(const std::string& profile, int functions) {
 
 void tellCallgrind(pid_t pid, const std::string& command) {
   const test::RunResult told =
-      test::runProgram(countedTool("vgdb"), {"--pid=" + std::to_string(pid), command});
+      test::runProgram(countedTool("vgdb"), {kVgdbPrefix, "--pid=" + std::to_string(pid), command});
   if (told.status != 0) {
     throw std::runtime_error("vgdb could not tell callgrind to " + command + ": " + told.err +
                              told.out);
