@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -17,6 +19,7 @@
 #include "bench/counted_scenarios.hpp"
 #include "bench/scenarios.hpp"
 #include "bench/terminal_runs.hpp"
+#include "tests/support/log_bytes.hpp"
 
 namespace pk {
 
@@ -24,6 +27,8 @@ namespace {
 
 // Valgrind runs a program some fifty times slower, on a machine that may be busy.
 constexpr std::chrono::milliseconds kStepTimeout{120000};
+// The end date of a chart whose window runs from the end of the table over to its start.
+constexpr const char* kWrappingEndDate = "1/10";
 // How many of the functions that ran the most a count's detail names.
 constexpr int kFunctionsShown = 8;
 
@@ -36,10 +41,11 @@ constexpr double kWayOutInstructions = 20000;
 
 // What each step of the chart's dialogue sends, learnt from the program run plainly: the chart's
 // and the way out's bytes are counts of their own.
-ChartSteps learn(const DiaryPrograms& programs) {
+ChartSteps learn(const std::string& pacekeeper, const std::string& directory,
+                 const std::string& endDate) {
   ChartSteps steps;
-  if (!learnChartSteps({programs.pacekeeper, {}, programs.directory}, kScenarioEndDate, steps)) {
-    throw std::runtime_error("the chart's dialogue did not run in " + programs.directory);
+  if (!learnChartSteps({pacekeeper, {}, directory}, endDate, steps)) {
+    throw std::runtime_error("the chart's dialogue did not run in " + directory);
   }
   return steps;
 }
@@ -88,13 +94,13 @@ void step(test::PtySession& session, std::string_view keys, const std::string& e
 // what came after those two keys, typed in one write (the learnt steps type them apart, which the
 // program may read apart, echoing the "q").
 std::string chartDialogue(const std::vector<std::string>& command, const std::string& directory,
-                          const ChartSteps& steps, bool callgrind) {
+                          const std::string& endDate, const ChartSteps& steps, bool callgrind) {
   const auto session = started(command, directory);
   if (!readExactly(*session, 0, steps.start.size(), kStepTimeout) || !asleep(*session)) {
     throw std::runtime_error("no menu from " + command.back() + ": " + session->dump());
   }
   const pid_t pid = callgrind ? session->pid() : 0;
-  step(*session, std::string("m\r") + kScenarioEndDate, steps.question);
+  step(*session, "m\r" + endDate, steps.question);
   step(*session, "\r", steps.chart, "zero", pid);
   if (pid != 0) tellCallgrind(pid, "dump");
   step(*session, "x", steps.menu);
@@ -162,10 +168,16 @@ std::string escaped(const std::string& bytes) {
   return text;
 }
 
+void writeLog(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
 }  // namespace
 
 std::vector<Count> countDiary(const DiaryPrograms& p) {
-  const ChartSteps steps = learn(p);
+  const ChartSteps steps = learn(p.pacekeeper, p.directory, kScenarioEndDate);
   const std::string& scratch = p.scratch;
   const std::vector<std::string> ours{p.pacekeeper};
   const std::vector<std::string> described{p.describedFloor, steps.start, "q\r", steps.quit};
@@ -203,8 +215,9 @@ std::vector<Count> countDiary(const DiaryPrograms& p) {
   // The chart and the way out, under callgrind: ours and the floor's.
   const std::string chartProfile = scratch + "/chart.callgrind";
   const std::string floorChartProfile = scratch + "/chart-floor.callgrind";
-  chartDialogue(underCallgrind(chartProfile, ours), p.directory, steps, true);
-  chartDialogue(underCallgrind(floorChartProfile, floorChart), p.directory, steps, true);
+  chartDialogue(underCallgrind(chartProfile, ours), p.directory, kScenarioEndDate, steps, true);
+  chartDialogue(underCallgrind(floorChartProfile, floorChart), p.directory, kScenarioEndDate, steps,
+                true);
   counts.push_back({"chart.instructions", "a chart, Enter to its last byte: instructions",
                     static_cast<double>(instructionsIn(chartProfile + ".1")),
                     static_cast<double>(instructionsIn(floorChartProfile + ".1")), "the floor",
@@ -220,8 +233,9 @@ std::vector<Count> countDiary(const DiaryPrograms& p) {
   const std::string chartCalls = scratch + "/chart.strace";
   const std::string floorChartCalls = scratch + "/chart-floor.strace";
   const std::string quitBytes =
-      chartDialogue(underStrace(chartCalls, ours), p.directory, steps, false);
-  chartDialogue(underStrace(floorChartCalls, floorChart), p.directory, steps, false);
+      chartDialogue(underStrace(chartCalls, ours), p.directory, kScenarioEndDate, steps, false);
+  chartDialogue(underStrace(floorChartCalls, floorChart), p.directory, kScenarioEndDate, steps,
+                false);
   const std::vector<SystemCall> chart = readStraceLog(chartCalls);
   const std::vector<SystemCall> floor = readStraceLog(floorChartCalls);
   const Stretch ourStretch = chartStretch(chart);
@@ -236,6 +250,20 @@ std::vector<Count> countDiary(const DiaryPrograms& p) {
                     static_cast<double>(recordReads(chart, ourStretch)), -1, "",
                     Limit{Limit::kAtMost, 2},
                     "the floor: " + std::to_string(recordReads(floor, floorStretch))});
+  // A window whose weeks wrap the start of the table: the last days of the year before, then the
+  // first ten, on a log that holds them all.
+  const std::string wholeYear = scratch + "/whole-year";
+  std::filesystem::create_directories(wholeYear);
+  writeLog(wholeYear + "/training.log", test::logOf(barsLog(365)));
+  const ChartSteps wrapping = learn(p.pacekeeper, wholeYear, kWrappingEndDate);
+  const std::string wrappedCalls = scratch + "/chart-wrapped.strace";
+  chartDialogue(underStrace(wrappedCalls, ours), wholeYear, kWrappingEndDate, wrapping, false);
+  const std::vector<SystemCall> wrapped = readStraceLog(wrappedCalls);
+  counts.push_back({"chart.wrapped.record_reads",
+                    std::string("a chart ending ") + kWrappingEndDate +
+                        ", its weeks wrapping the table's start: reads of the log",
+                    static_cast<double>(recordReads(wrapped, chartStretch(wrapped))), -1, "",
+                    Limit{Limit::kAtMost, 2}, ""});
   counts.push_back({"chart.bytes", "a chart, Enter to its last byte: bytes",
                     static_cast<double>(steps.chart.size()), -1, "",
                     Limit{Limit::kAtMost, kChartBytesBefore}, ""});
