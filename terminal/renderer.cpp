@@ -233,8 +233,7 @@ void Renderer::weighScroll(const Screen& target, int scrolls, std::string& out) 
     candidate_.setHead(before);
     otherBytes_.clear();
     const Clearing clearing = clearingFor(target);
-    candidate_.clearAll(clearing.pen, clearing.blank, otherBytes_);
-    candidate_.paint(target, otherBytes_);
+    candidate_.clearAndPaint(clearing.pen, clearing.blank, target, otherBytes_);
     if (otherBytes_.size() < plainBytes_.size()) {
       view_ = candidate_;
       plainBytes_.swap(otherBytes_);
@@ -260,8 +259,7 @@ void Renderer::render(const TextConsole& model, int scrolls, std::string& out) {
       out += glyphs_->exitLineDrawing();
     }
     const Clearing clearing = clearingFor(target);
-    view_.clearAll(clearing.pen, clearing.blank, out);
-    view_.paint(target, out);
+    view_.clearAndPaint(clearing.pen, clearing.blank, target, out);
   } else if (scrolls > 0 && scrolls < kScrollRows) {
     weighScroll(target, scrolls, out);
   } else {
@@ -271,8 +269,7 @@ void Renderer::render(const TextConsole& model, int scrolls, std::string& out) {
       const Clearing clearing = clearingFor(target);
       if (view_.clearingSavesMore(target, view_.erasedBy(clearing.pen, clearing.blank),
                                   kClearBytes)) {
-        view_.clearAll(clearing.pen, clearing.blank, out);
-        view_.paint(target, out);
+        view_.clearAndPaint(clearing.pen, clearing.blank, target, out);
       } else {
         view_.diff(target, out);
       }

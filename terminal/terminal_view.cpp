@@ -490,7 +490,8 @@ Cell TerminalView::erasedBy(const Cell& pen, const Cell& blank) const {
   return Cell{' ', pen.foreground, backgroundErase_ ? pen.background : kTerminalBackground, false};
 }
 
-void TerminalView::clearAll(const Cell& pen, const Cell& blank, std::string& out) {
+void TerminalView::clearAndPaint(const Cell& pen, const Cell& blank, const Screen& target,
+                                 std::string& out) {
   // Without background erase the pen would not show: the cells are painted afterwards.
   if (backgroundErase_) {
     penFor(pen, out);
@@ -503,20 +504,13 @@ void TerminalView::clearAll(const Cell& pen, const Cell& blank, std::string& out
                           ? blank
                           : Cell{' ', head_.foreground,
                                  backgroundErase_ ? pen.background : kTerminalBackground, false};
-  // One cell, then the written part copied after itself, doubling: a dozen block copies.
-  Cell* all = cells();
-  all[0] = erased;
-  for (std::size_t done = 1; done < std::size_t{kRows * kColumns};) {
-    const std::size_t more = std::min(done, std::size_t{kRows * kColumns} - done);
-    std::memcpy(all + done, all, more * sizeof(Cell));
-    done += more;
-  }
   erased_ = erased;
   erasedRows_ = kAllRows;
+  // The erased cells are never stored: painting ends with the target's cells in their place.
+  paint(target, erased, out);
 }
 
-void TerminalView::paint(const Screen& target, std::string& out) {
-  const Cell erased = cells()[0];
+void TerminalView::paint(const Screen& target, Cell erased, std::string& out) {
   const std::uint64_t erasedPair = twice(std::bit_cast<std::uint32_t>(erased));
   // The glyphs of a run the cursor passes along in one pen and set gathered here and appended at
   // once: most of a painted screen is such runs (a chart's rows of bars three columns apart).

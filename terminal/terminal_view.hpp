@@ -91,17 +91,15 @@ class TerminalView {
   // less the glyphs painting would send again that the terminal already shows. Moves and colours
   // cost both ways alike.
   bool clearingSavesMore(const Screen& target, const Cell& erased, int limit) const;
-  // A cell that looks like those clearAll records for `pen` and `blank`.
+  // A cell that looks like those clearAndPaint records for `pen` and `blank`.
   Cell erasedBy(const Cell& pen, const Cell& blank) const;
-  // The whole screen blank in `pen`'s background. A non-blank `pen` also sets its colours, for
-  // the glyph that follows; a blank one changes only the background.
-  // `blank`: the blank the frame that follows has most of on the pen's background. Every blank
-  // on that background looks alike, so the view records the erased cells as that one, and the
-  // frame's blanks then pass as unchanged with a plain compare.
-  void clearAll(const Cell& pen, const Cell& blank, std::string& out);
-  // Right after clearAll: the cells of `target` that do not look like the erased ones, row by row,
-  // with no diff against what is shown, which is that one cell everywhere.
-  void paint(const Screen& target, std::string& out);
+  // The whole screen blank in `pen`'s background, then the cells of `target` that do not look
+  // like the erased ones, row by row, with no diff against what is shown, which is that one cell
+  // everywhere. A non-blank `pen` also sets its colours, for the glyph that follows; a blank one
+  // changes only the background. `blank`: the blank the frame has most of on the pen's
+  // background. Every blank on that background looks alike, so the erased cells are taken as
+  // that one, and the frame's blanks then pass as unchanged with a plain compare.
+  void clearAndPaint(const Cell& pen, const Cell& blank, const Screen& target, std::string& out);
   // Rows 1 to 24 up by `rows` (1 to 23), the rows scrolled in blank in `background`: with line
   // feeds on the region's bottom row (the cursor ends there) or with scroll-up (it stays).
   void scroll(int rows, std::uint8_t background, bool lineFeeds, std::string& out);
@@ -131,6 +129,7 @@ class TerminalView {
   void reverseOffForErase(std::string& out);
   bool shiftFits(const Cell& cell) const;
   void put(int column, const Cell& cell, std::string& out);
+  void paint(const Screen& target, Cell erased, std::string& out);
   bool fill(const Cell* want, int column, int limit, std::string& out);
   void moveRight(const Screen& target, int row, int column, std::string& out);
   int diffCells(const Cell* shown, const Cell* want, const Screen& target, int row, int from,
@@ -148,8 +147,8 @@ class TerminalView {
     Scratch& operator=(const Scratch&) { return *this; }
   };
 
-  // The cells as raw storage: every one is written (clearAll) before any is read, so none is set
-  // up when a view is made, and a view's pages are touched only once it is used.
+  // The cells as raw storage: every one is written (clearAndPaint) before any is read, so none is
+  // set up when a view is made, and a view's pages are touched only once it is used.
   Cell* cells() { return std::launder(reinterpret_cast<Cell*>(cellBytes_)); }
   const Cell* cells() const { return std::launder(reinterpret_cast<const Cell*>(cellBytes_)); }
   alignas(Cell) std::byte cellBytes_[sizeof(Screen)];
