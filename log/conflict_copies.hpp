@@ -14,7 +14,8 @@ namespace pk {
 struct ConflictName {
   std::string original;  // the name of the file it is a copy of
   std::string when;      // "YYYYMMDD-HHMMSS": the copying machine's clock, its own time zone
-  std::string device;    // the seven characters that begin the other machine's device id
+  // The first seven characters of a device id: the machine whose version replaced the copy's.
+  std::string device;
 };
 
 // The parts of `fileName` (a name, without directory) when it is a conflict copy's: the file's

@@ -111,7 +111,8 @@ void addLeftTemporaryFiles(const std::string& logPath, std::vector<std::string>&
                        ": a temporary file of a pklog that did not finish; remove it");
 }
 
-// The other machine's version of a file, which holds days this one has not seen.
+// The version of a file that a synced folder set aside when both machines had changed it: its days
+// are in no file the programs read.
 void addConflictCopies(const std::string& logPath, std::vector<std::string>& problems) {
   std::vector<ConflictCopy> copies;
   try {
@@ -121,7 +122,7 @@ void addConflictCopies(const std::string& logPath, std::vector<std::string>& pro
   }
   for (const ConflictCopy& copy : copies)
     problems.push_back(copy.path + ": a conflict copy of " + copy.original +
-                       " from another machine; pklog merge --conflicts folds it in");
+                       ", set aside by a synced folder; pklog merge --conflicts folds it in");
 }
 
 }  // namespace

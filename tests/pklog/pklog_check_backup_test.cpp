@@ -94,7 +94,7 @@ TEST(PklogCheck, NamesEachConflictCopyOfTheDiarysFiles) {
   std::string expected;
   for (int i = 0; i < 3; ++i) {
     expected += std::string(copies[i]) + ": a conflict copy of " + originals[i] +
-                " from another machine; pklog merge --conflicts folds it in\n";
+                ", set aside by a synced folder; pklog merge --conflicts folds it in\n";
   }
   EXPECT_EQ(result.out,
             "training.log: 640 bytes, 5 records, 1 written\n" + expected + "3 problems\n");
