@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/one_line_error.hpp"
 #include "pklog/basics/pklog_error.hpp"
 #include "pklog/formats/site_csv.hpp"
-#include "fuzz/one_line_error.hpp"
 #include "tests/support/pieces_source.hpp"
 
 namespace {

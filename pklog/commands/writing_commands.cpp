@@ -61,7 +61,6 @@ std::string placeNote(const CommandContext& context, const YearEntryUpdate& upda
   return "";
 }
 
-
 }  // namespace
 
 std::optional<std::string> implausibility(const CommandContext& context, const ImportRow& row) {
@@ -74,7 +73,6 @@ std::optional<std::string> implausibility(const CommandContext& context, const I
   if (future) return dayLabel(row.day, yearRuleOf(context, row.year)) + " is after today";
   return std::nullopt;
 }
-
 
 Outcome outcomeOf(const DayRecord& current, const ImportRow& row, bool overwrite) {
   if (withRow(current, row) == current) return Outcome::kUnchanged;
