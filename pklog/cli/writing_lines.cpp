@@ -40,7 +40,9 @@ class ImportLine final : public Subcommand {
   }
   int run(const CommandContext& context) override {
     if (source_->count() == 0) {
-      usageError("import: no file named; give a CSV or JSON file, or - for standard input");
+      usageError(
+          "import: no file named; give a CSV, JSON or activity file, a directory of activity "
+          "files, or - for standard input");
     }
     if (!format_.empty()) {
       const ExportFormat named = formatOption(format_);

@@ -158,7 +158,9 @@ TEST(PklogBadInput, UsageErrors) {
       {{"export", "--format", "xml"}, "--format \"xml\": not csv, json or ndjson"},
       {{"export", "-o", "training.log"}, "training.log: is a training log"},
       {{"--year", "10000", "show"}, "--year \"10000\": not a year of four digits"},
-      {{"import"}, "import: no file named; give a CSV or JSON file, or - for standard input"},
+      {{"import"},
+       "import: no file named; give a CSV, JSON or activity file, a directory of activity "
+       "files, or - for standard input"},
   };
   for (const auto& [args, message] : cases) {
     SCOPED_TRACE(::testing::PrintToString(args));
