@@ -159,7 +159,10 @@ TEST(DataEntryWriter, TheMachineIdIsReadAtTheFirstWriteOnly) {
     return count;
   };
   TempDir dir;
-  const std::string launcher = "strace -qq -f -o " + dir.file("trace") + " -e trace=openat,open";
+  // LeakSanitizer cannot run under strace: its leak check is left out there.
+  const std::string launcher =
+      "env ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" strace -qq -f -o " + dir.file("trace") +
+      " -e trace=openat,open";
   {
     PtySession s(throughShell(dir, "", launcher));
     ASSERT_TRUE(s.waitFor(fullMenu(), kDefaultTimeout, "menu"));
