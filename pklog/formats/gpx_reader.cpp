@@ -59,10 +59,6 @@ void readGpx(XmlStream& xml, Sport untyped, ActivityReading& reading) {
         } else if (name == "rte" && path.parent(0) == "gpx") {
           ++routes;
           routeName.clear();
-          if (xml.empty()) {
-            reading.undated.push_back(xml.fileName() + ": " + named("route", routes, "") +
-                                      ": a route has no times, so no day: nothing written");
-          }
         } else if (name == "trkseg" && track) {
           track->last.reset();
           track->segmentFirst.reset();
@@ -75,7 +71,7 @@ void readGpx(XmlStream& xml, Sport untyped, ActivityReading& reading) {
           }
           track->last = point;
         }
-        if (!xml.empty()) path.enter(name);
+        path.enter(name);
         break;
       }
       case XmlStream::Node::kEnd: {
@@ -122,8 +118,6 @@ void readGpx(XmlStream& xml, Sport untyped, ActivityReading& reading) {
         }
         break;
       }
-      case XmlStream::Node::kOther:
-        break;
     }
   }
 }

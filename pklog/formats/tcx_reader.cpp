@@ -58,7 +58,7 @@ void readTcx(XmlStream& xml, ActivityReading& reading) {
           if (!activity->start || *at < *activity->start) activity->start = at;
           ++activity->laps;
         }
-        if (!xml.empty()) path.enter(name);
+        path.enter(name);
         break;
       }
       case XmlStream::Node::kEnd:
@@ -97,8 +97,6 @@ void readTcx(XmlStream& xml, ActivityReading& reading) {
           if (const std::optional<double> at = isoDateTime(trimmed(xml.text())))
             activity->end = std::max(activity->end, *at);
         }
-        break;
-      case XmlStream::Node::kOther:
         break;
     }
   }

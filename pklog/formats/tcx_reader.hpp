@@ -8,7 +8,7 @@
 
 namespace pk::pklog {
 
-// The document after its root element, TrainingCenterDatabase, was read.
+// The document after its root element's start tag, TrainingCenterDatabase, was read.
 void readTcx(XmlStream& xml, ActivityReading& reading);
 
 }  // namespace pk::pklog

@@ -13,9 +13,9 @@ ActivityReading readXmlActivities(TextSource& source, const std::string& name, S
   while (xml.next()) {
     if (xml.node() != XmlStream::Node::kStart) continue;
     if (xml.name() == "TrainingCenterDatabase") {
-      if (!xml.empty()) readTcx(xml, reading);
+      readTcx(xml, reading);
     } else if (xml.name() == "gpx") {
-      if (!xml.empty()) readGpx(xml, untyped, reading);
+      readGpx(xml, untyped, reading);
     } else {
       xml.fail("XML whose root is <" + std::string(xml.name()) + ">, not GPX or TCX");
     }

@@ -1,9 +1,12 @@
-// libxml2's xmlTextReader over a TextSource. The source's own failures (a read error, the input
-// limit) cannot pass through the library's C frames, so the callback keeps them and they are
-// thrown again once the library has returned.
+// expat pushes what it parses into callbacks; they queue it as nodes, which next() hands out one
+// at a time, parsing the next chunk of the source when the queue is empty. Nothing thrown may pass
+// through expat's C frames: a callback keeps it, stops the parser, and it is thrown once expat
+// has returned.
 #include "pklog/formats/xml_stream.hpp"
 
-#include <libxml/xmlreader.h>
+#include <expat.h>
+
+#include <cstring>
 
 #include "pklog/basics/pklog_error.hpp"
 
@@ -11,109 +14,135 @@ namespace pk::pklog {
 
 namespace {
 
-xmlTextReaderPtr readerOf(void* reader) {
-  return static_cast<xmlTextReaderPtr>(reader);
+constexpr std::size_t kChunk = 1 << 16;
+
+std::string_view withoutPrefix(const char* name) {
+  const char* colon = std::strrchr(name, ':');
+  return colon != nullptr ? std::string_view(colon + 1) : std::string_view(name);
 }
 
-// Without XML_PARSE_NOENT, XML_PARSE_DTDLOAD, XML_PARSE_DTDATTR or XML_PARSE_DTDVALID: entities
-// stay references and no DTD is fetched; XML_PARSE_NONET forbids the network besides. No
-// XML_PARSE_HUGE: the library's limits on a node's size stand.
-constexpr int kOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-
-void keepFirstError(void* self, xmlErrorPtr error) {
-  auto* first = static_cast<std::string*>(self);
-  if (!first->empty() || error == nullptr || error->level < XML_ERR_ERROR) return;
-  *first = "line " + std::to_string(error->line) + ": " +
-           (error->message != nullptr ? error->message : "not XML");
-  while (!first->empty() && (first->back() == '\n' || first->back() == ' '))
-    first->pop_back();
+bool blank(std::string_view text) {
+  return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
 }
 
 }  // namespace
 
-int XmlStream::readInto(void* self, char* buffer, int size) {
-  auto* stream = static_cast<XmlStream*>(self);
-  try {
-    return static_cast<int>(stream->source_.read(buffer, static_cast<std::size_t>(size)));
-  } catch (...) {
-    stream->sourceFailure_ = std::current_exception();
-    return -1;
-  }
-}
-
 XmlStream::XmlStream(TextSource& source, std::string name)
-    : source_(source), name_(std::move(name)) {
-  reader_ = xmlReaderForIO(&XmlStream::readInto, nullptr, this, nullptr, nullptr, kOptions);
-  if (reader_ == nullptr) throw std::bad_alloc();
-  xmlTextReaderSetStructuredErrorHandler(readerOf(reader_), keepFirstError, &firstError_);
+    : source_(source), name_(std::move(name)), buffer_(kChunk) {
+  parser_ = XML_ParserCreate(nullptr);
+  if (parser_ == nullptr) throw std::bad_alloc();
+  XML_SetUserData(parser_, this);
+  XML_SetElementHandler(parser_, &XmlStream::onStart, &XmlStream::onEnd);
+  XML_SetCharacterDataHandler(parser_, &XmlStream::onText);
+  XML_SetStartDoctypeDeclHandler(parser_, &XmlStream::onDoctype);
+  XML_SetParamEntityParsing(parser_, XML_PARAM_ENTITY_PARSING_NEVER);
 }
 
 XmlStream::~XmlStream() {
-  xmlFreeTextReader(readerOf(reader_));
+  XML_ParserFree(parser_);
 }
 
-int XmlStream::line() const {
-  return xmlTextReaderGetParserLineNumber(readerOf(reader_));
+unsigned long XmlStream::line() const {
+  return XML_GetCurrentLineNumber(parser_);
 }
 
 void XmlStream::fail(const std::string& what) const {
-  dataError(name_ + ":" + std::to_string(line()) + ": " + what);
+  dataError(name_ + ":" + std::to_string(current_.line) + ": " + what);
 }
 
-bool XmlStream::next() {
-  const int status = xmlTextReaderRead(readerOf(reader_));
-  if (sourceFailure_) std::rethrow_exception(sourceFailure_);
-  if (status == 0) return false;
-  if (status < 0) {
-    dataError(name_ + ": not XML" +
-              (firstError_.empty() ? std::string() : " (" + firstError_ + ")"));
+void XmlStream::stop(std::exception_ptr failure) {
+  if (!failure_) failure_ = std::move(failure);
+  XML_StopParser(parser_, XML_FALSE);
+}
+
+void XmlStream::flushText() {
+  if (!pendingText_.empty() && !blank(pendingText_)) {
+    Event event;
+    event.node = Node::kText;
+    event.text = std::move(pendingText_);
+    event.line = pendingLine_;
+    events_.push_back(std::move(event));
   }
-  switch (xmlTextReaderNodeType(readerOf(reader_))) {
-    case XML_READER_TYPE_ELEMENT:
-      node_ = Node::kStart;
-      break;
-    case XML_READER_TYPE_END_ELEMENT:
-      node_ = Node::kEnd;
-      break;
-    case XML_READER_TYPE_TEXT:
-    case XML_READER_TYPE_CDATA:
-      node_ = Node::kText;
-      break;
-    case XML_READER_TYPE_DOCUMENT_TYPE:
-      fail("a document type declaration, which no activity file has: not read");
-    case XML_READER_TYPE_ENTITY_REFERENCE:
-      fail("an entity of the file's own, which is not expanded: not read");
-    default:
-      node_ = Node::kOther;
+  pendingText_.clear();
+}
+
+void XmlStream::onStart(void* self, const char* name, const char** attributes) {
+  auto* stream = static_cast<XmlStream*>(self);
+  try {
+    stream->flushText();
+    Event event;
+    event.node = Node::kStart;
+    event.name = withoutPrefix(name);
+    for (const char** a = attributes; *a != nullptr; a += 2)
+      event.attributes.emplace_back(withoutPrefix(a[0]), a[1]);
+    event.line = stream->line();
+    stream->events_.push_back(std::move(event));
+  } catch (...) {
+    stream->stop(std::current_exception());
   }
+}
+
+void XmlStream::onEnd(void* self, const char* name) {
+  auto* stream = static_cast<XmlStream*>(self);
+  try {
+    stream->flushText();
+    Event event;
+    event.node = Node::kEnd;
+    event.name = withoutPrefix(name);
+    event.line = stream->line();
+    stream->events_.push_back(std::move(event));
+  } catch (...) {
+    stream->stop(std::current_exception());
+  }
+}
+
+void XmlStream::onText(void* self, const char* text, int size) {
+  auto* stream = static_cast<XmlStream*>(self);
+  try {
+    if (stream->pendingText_.empty()) stream->pendingLine_ = stream->line();
+    stream->pendingText_.append(text, static_cast<std::size_t>(size));
+  } catch (...) {
+    stream->stop(std::current_exception());
+  }
+}
+
+void XmlStream::onDoctype(void* self, const char*, const char*, const char*, int) {
+  auto* stream = static_cast<XmlStream*>(self);
+  stream->doctype_ = true;
+  XML_StopParser(stream->parser_, XML_FALSE);
+}
+
+bool XmlStream::parseMore() {
+  if (ended_) return false;
+  const std::size_t n = source_.read(buffer_.data(), buffer_.size());
+  ended_ = n == 0;
+  if (XML_Parse(parser_, buffer_.data(), static_cast<int>(n), ended_ ? XML_TRUE : XML_FALSE) ==
+      XML_STATUS_ERROR) {
+    if (failure_) std::rethrow_exception(failure_);
+    if (doctype_) {
+      dataError(name_ + ":" + std::to_string(line()) +
+                ": a document type declaration, which no activity file has: not read");
+    }
+    dataError(name_ + ": not XML (line " + std::to_string(line()) + ": " +
+              XML_ErrorString(XML_GetErrorCode(parser_)) + ")");
+  }
+  if (ended_) flushText();
   return true;
 }
 
-int XmlStream::depth() const {
-  return xmlTextReaderDepth(readerOf(reader_));
-}
-
-std::string_view XmlStream::name() const {
-  const xmlChar* local = xmlTextReaderConstLocalName(readerOf(reader_));
-  return local == nullptr ? std::string_view() : reinterpret_cast<const char*>(local);
-}
-
-bool XmlStream::empty() const {
-  return xmlTextReaderIsEmptyElement(readerOf(reader_)) == 1;
+bool XmlStream::next() {
+  while (events_.empty()) {
+    if (!parseMore()) return false;
+  }
+  current_ = std::move(events_.front());
+  events_.pop_front();
+  return true;
 }
 
 std::optional<std::string> XmlStream::attribute(const char* attributeName) const {
-  xmlChar* value =
-      xmlTextReaderGetAttribute(readerOf(reader_), reinterpret_cast<const xmlChar*>(attributeName));
-  if (value == nullptr) return std::nullopt;
-  std::string text(reinterpret_cast<const char*>(value));
-  xmlFree(value);
-  return text;
-}
-
-std::string_view XmlStream::text() const {
-  const xmlChar* value = xmlTextReaderConstValue(readerOf(reader_));
-  return value == nullptr ? std::string_view() : reinterpret_cast<const char*>(value);
+  for (const auto& [key, value] : current_.attributes)
+    if (key == attributeName) return value;
+  return std::nullopt;
 }
 
 }  // namespace pk::pklog

@@ -1,22 +1,29 @@
-// XML read node by node through libxml2's streaming reader, from any TextSource, so that a large
-// track costs no more memory than one node. Read safely for files from anywhere: no network, no
-// external DTD, no entity of the file's own expanded (a document type declaration is refused
-// outright, as neither TCX nor GPX has one).
+// XML read node by node through expat, from any TextSource a chunk at a time, so that a large
+// track costs no more memory than a chunk's nodes. Read safely for files from anywhere: expat
+// fetches nothing (no network, no external DTD), and a document type declaration, where a file
+// would define entities of its own, is refused outright, as neither TCX nor GPX has one.
 #pragma once
 
+#include <cstddef>
+#include <deque>
 #include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "pklog/formats/text_source.hpp"
+
+struct XML_ParserStruct;
 
 namespace pk::pklog {
 
 class XmlStream {
  public:
-  enum class Node { kStart, kEnd, kText, kOther };
+  // A start tag (also of an element that is its own end, <a/>, which an end follows), an end
+  // tag, or the text between tags that is not only blanks (CDATA too), in one piece.
+  enum class Node { kStart, kEnd, kText };
 
   // Errors are PklogErrors naming `name` and the line.
   XmlStream(TextSource& source, std::string name);
@@ -26,28 +33,43 @@ class XmlStream {
 
   // The next node; false at the end of the document.
   bool next();
-  Node node() const { return node_; }
-  int depth() const;
+  Node node() const { return current_.node; }
   // An element's name without its namespace prefix.
-  std::string_view name() const;
-  // A start tag that is also its end (<a/>): no kEnd follows.
-  bool empty() const;
+  std::string_view name() const { return current_.name; }
+  // A start tag's attribute, by its name without a prefix.
   std::optional<std::string> attribute(const char* name) const;
-  // A text node's text (CDATA too).
-  std::string_view text() const;
+  std::string_view text() const { return current_.text; }
   [[noreturn]] void fail(const std::string& what) const;
   const std::string& fileName() const { return name_; }
 
  private:
-  static int readInto(void* self, char* buffer, int size);
-  int line() const;
+  struct Event {
+    Node node = Node::kText;
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> attributes;
+    std::string text;
+    unsigned long line = 0;
+  };
+  static void onStart(void* self, const char* name, const char** attributes);
+  static void onEnd(void* self, const char* name);
+  static void onText(void* self, const char* text, int size);
+  static void onDoctype(void* self, const char*, const char*, const char*, int);
+  void flushText();
+  void stop(std::exception_ptr failure);
+  bool parseMore();
+  unsigned long line() const;
 
   TextSource& source_;
   std::string name_;
-  void* reader_ = nullptr;  // xmlTextReaderPtr, kept out of this header
-  Node node_ = Node::kOther;
-  std::exception_ptr sourceFailure_;  // what the source threw inside libxml2's callback
-  std::string firstError_;
+  XML_ParserStruct* parser_ = nullptr;
+  std::deque<Event> events_;
+  Event current_;
+  std::string pendingText_;
+  unsigned long pendingLine_ = 0;
+  bool ended_ = false;
+  bool doctype_ = false;
+  std::exception_ptr failure_;  // thrown in a callback, kept until expat has returned
+  std::vector<char> buffer_;
 };
 
 // The names of the elements the stream is inside, innermost last: what a text node's meaning
@@ -55,7 +77,7 @@ class XmlStream {
 class ElementPath {
  public:
   explicit ElementPath(std::string root) { names_.push_back(std::move(root)); }
-  // At a start tag that is not its own end, and at an end tag.
+  // At a start tag, and at an end tag.
   void enter(std::string_view name) { names_.emplace_back(name); }
   void leave() {
     if (names_.size() > 1) names_.pop_back();
