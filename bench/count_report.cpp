@@ -52,6 +52,8 @@ int report(const std::string& ceilingsFile, bool ceilingsOnly) {
   counts.insert(counts.end(), pklog.begin(), pklog.end());
   const std::vector<Count> activities = countActivities(PKLOG_BINARY, scratch.path());
   counts.insert(counts.end(), activities.begin(), activities.end());
+  const std::vector<Count> merge = countMerge(PKLOG_BINARY, scratch.path());
+  counts.insert(counts.end(), merge.begin(), merge.end());
 
   std::printf("| Counted | count | reference | target | holds | ceiling | within |\n");
   std::printf("|---|--:|--:|---|---|---|---|\n");

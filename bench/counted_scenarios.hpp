@@ -23,5 +23,7 @@ std::vector<Count> countDiary(const DiaryPrograms& programs);
 std::vector<Count> countPklog(const std::string& pklog, const std::string& scratch);
 // pklog's import of 2,000 watch files, and of 20 against python3 (counted_activities.cpp).
 std::vector<Count> countActivities(const std::string& pklog, const std::string& scratch);
+// pklog merge of two 20-year diaries with their archives (counted_merge.cpp).
+std::vector<Count> countMerge(const std::string& pklog, const std::string& scratch);
 
 }  // namespace pk

@@ -41,6 +41,7 @@ std::vector<std::unique_ptr<Subcommand>> allSubcommands() {
   all.push_back(checkLine());
   all.push_back(backupLine());
   all.push_back(mergeLine());
+  all.push_back(gitSetupLine());
   all.push_back(plotLine());
   all.push_back(reportLine());
   return all;

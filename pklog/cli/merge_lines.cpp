@@ -1,10 +1,11 @@
-// merge on the command line: another copy of the log merged into this one, or git's three files
-// as its merge driver.
+// merge and git-setup on the command line: another copy of the log merged into this one, or
+// git's three files as its merge driver; a repository set up for that.
 #include <string>
 #include <vector>
 
 #include "pklog/basics/pklog_error.hpp"
 #include "pklog/cli/subcommand.hpp"
+#include "pklog/commands/git_setup.hpp"
 #include "pklog/commands/log_merge.hpp"
 
 namespace pk::pklog {
@@ -45,7 +46,22 @@ class MergeLine final : public Subcommand {
   MergeOptions options_;
 };
 
+class GitSetupLine final : public Subcommand {
+ public:
+  CLI::App* define(CLI::App& app) override {
+    return app.add_subcommand(
+        "git-setup",
+        "the git repository of the log made to merge it with pklog merge and to show its diffs");
+  }
+  int run(const CommandContext& context) override { return runGitSetup(context); }
+  const char* report() const override { return "what was set up"; }
+};
+
 }  // namespace
+
+std::unique_ptr<Subcommand> gitSetupLine() {
+  return std::make_unique<GitSetupLine>();
+}
 
 std::unique_ptr<Subcommand> mergeLine() {
   return std::make_unique<MergeLine>();

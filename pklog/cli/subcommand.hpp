@@ -31,5 +31,6 @@ std::unique_ptr<Subcommand> plotLine();
 std::unique_ptr<Subcommand> reportLine();
 std::unique_ptr<Subcommand> activitiesLine();
 std::unique_ptr<Subcommand> mergeLine();
+std::unique_ptr<Subcommand> gitSetupLine();
 
 }  // namespace pk::pklog

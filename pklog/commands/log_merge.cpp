@@ -7,7 +7,9 @@
 
 #include <ctime>
 #include <map>
+#include <ostream>
 #include <set>
+#include <sstream>
 #include <vector>
 
 #include "log/archive_file.hpp"
@@ -101,9 +103,11 @@ int keyOfName(const std::string& name) {
 }
 
 // What the plan does, a line for each record it takes or chooses: choices on standard error
-// with both values and times, the rest on standard output.
+// with both values and times (gathered, and written at once: standard error is not buffered),
+// the rest on standard output.
 void report(const CommandContext& context, const MergeOptions& options, const LogCopy& ours,
             const MergePlan& plan) {
+  std::ostringstream choices;
   for (const MergeChoice& choice : plan.choices) {
     const RecordMerge& m = choice.merge;
     const std::optional<int> year = yearInCopy(ours, choice.key, choice.day, m.result);
@@ -116,21 +120,21 @@ void report(const CommandContext& context, const MergeOptions& options, const Lo
                   << fileName(context.logPath, *m.moved->year) << "\n";
     }
     if (m.conflicted) {
-      context.err << "pklog: merge: " << label
-                  << (options.base ? ": changed on both sides; kept "
-                                   : ": the copies differ; kept ")
-                  << recordText(decodeRecord(m.result)) << " (" << timeText(m.result) << "), not "
-                  << recordText(decodeRecord(m.loser)) << " (" << timeText(m.loser) << ")"
-                  << (m.kind == MergeKind::kNoWriteTime
-                          ? std::string(": one has no write time; the other stays in ") +
-                                (m.fromTheirs ? "the backup" : options.other)
-                          : std::string())
-                  << "\n";
+      choices << "pklog: merge: " << label
+              << (options.base ? ": changed on both sides; kept " : ": the copies differ; kept ")
+              << recordText(decodeRecord(m.result)) << " (" << timeText(m.result) << "), not "
+              << recordText(decodeRecord(m.loser)) << " (" << timeText(m.loser) << ")"
+              << (m.kind == MergeKind::kNoWriteTime
+                      ? std::string(": one has no write time; the other stays in ") +
+                            (m.fromTheirs ? "the backup" : options.other)
+                      : std::string())
+              << "\n";
     } else if (m.kind != MergeKind::kSame) {
       context.out << "taken: " << label << ": " << recordText(decodeRecord(m.result))
                   << (m.fromTheirs ? " from " + options.other : std::string(" merged")) << "\n";
     }
   }
+  context.err << choices.str();
 }
 
 // The plan written: archives first, then the log, each in one batch synced once.
@@ -172,16 +176,21 @@ int runMerge(const CommandContext& context, const MergeOptions& options) {
   }
   if (options.base) openCopy(base, *options.base, LogAccess::kRead, key, options.git, context);
   const MergePlan plan = planMerge(ours.copy, theirs.copy, options.base ? &base.copy : nullptr);
-  report(context, options, ours.copy, plan);
+  // As git's driver, only the choices are told (on standard error): git says what it merged.
+  std::ostream nowhere(nullptr);
+  const CommandContext told{context.logPath, context.rule, options.git ? nowhere : context.out,
+                            context.err};
+  report(told, options, ours.copy, plan);
 
   if (options.git) {
     // A driver writes its one file: a record that must leave it for an archive cannot be.
     for (const auto& [file, records] : plan.writes) {
       if (file != key) {
         context.err << "pklog: merge: " << options.pathName << ": a record must move to "
-                    << fileName("training.log", file)
-                    << ", which a merge driver cannot write; left as a conflict: run pklog merge "
-                       "in the work tree\n";
+                    << archivePath(options.pathName, file)
+                    << ", which a merge driver cannot write; left as a conflict: in the work tree, "
+                       "git show MERGE_HEAD:"
+                    << options.pathName << " >theirs.log, then pklog merge theirs.log\n";
         return kDataStatus;
       }
     }
@@ -195,8 +204,8 @@ int runMerge(const CommandContext& context, const MergeOptions& options) {
   for (const auto& [file, written] : plan.writes)
     records += written.size();
   if (options.dryRun || records == 0) {
-    context.out << records << (records == 1 ? " record" : " records")
-                << (options.dryRun ? " would change" : " changed") << "\n";
+    told.out << records << (records == 1 ? " record" : " records")
+             << (options.dryRun ? " would change" : " changed") << "\n";
     return 0;
   }
   if (!options.git) {
@@ -205,7 +214,8 @@ int runMerge(const CommandContext& context, const MergeOptions& options) {
       context.out << "backup: " << copy << "\n";
   }
   write(ours, plan);
-  context.out << records << (records == 1 ? " record" : " records") << " changed\n";
+  if (!options.git)
+    context.out << records << (records == 1 ? " record" : " records") << " changed\n";
   return 0;
 }
 

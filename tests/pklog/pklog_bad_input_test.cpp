@@ -136,7 +136,7 @@ TEST(PklogBadInput, UsageErrors) {
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{},
        "no command given; give one of show, export, import, activities, add, summary, check, "
-       "backup, merge, plot or report (pklog --help tells more)"},
+       "backup, merge, git-setup, plot or report (pklog --help tells more)"},
       {{"frobnicate"}, "\"frobnicate\" is not a command; give one of show,"},
       {{"show", "--bogus"}, "show: no option --bogus; pklog show --help lists the options"},
       {{"show", "--from"}, "show: --from needs a value after it; pklog show --help tells which"},
