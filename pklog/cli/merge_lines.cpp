@@ -20,6 +20,9 @@ class MergeLine final : public Subcommand {
     merge->add_option("files", files_, "the other copy's log; with --git, git's %O %A %B %P");
     merge->add_option("--base", base_, "the common ancestor of the two copies");
     merge->add_flag("--dry-run", options_.dryRun, "report what would change, write nothing");
+    merge->add_flag("--conflicts", conflicts_,
+                    "the conflict copies a synced folder made beside the log, each merged in, then "
+                    "removed (kept beside the backup)");
     merge->add_flag("--git", options_.git,
                     "as git's merge driver: pklog merge --git %O %A %B %P writes the result in %A");
     return merge;
@@ -33,6 +36,10 @@ class MergeLine final : public Subcommand {
       const CommandContext inPlace{files_[1], context.rule, context.out, context.err};
       return runMerge(inPlace, options_);
     }
+    if (conflicts_) {
+      if (!files_.empty()) usageError("merge --conflicts: no file besides; the copies are found");
+      return runConflictMerges(context, options_.dryRun);
+    }
     if (files_.size() != 1) usageError("merge: give the other copy's log, one file");
     options_.other = files_[0];
     if (!base_.empty()) options_.base = base_;
@@ -43,6 +50,7 @@ class MergeLine final : public Subcommand {
  private:
   std::vector<std::string> files_;
   std::string base_;
+  bool conflicts_ = false;
   MergeOptions options_;
 };
 

@@ -5,6 +5,10 @@
 // leaves every record old or merged, the backup holding them all as they were.
 #include "pklog/commands/log_merge.hpp"
 
+#include <fcntl.h>
+
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <map>
 #include <ostream>
@@ -14,10 +18,14 @@
 
 #include "log/archive_file.hpp"
 #include "log/archive_name.hpp"
+#include "log/conflict_copies.hpp"
 #include "log/log_failure.hpp"
 #include "log/log_file.hpp"
 #include "log/log_merge.hpp"
+#include "log/new_file.hpp"
 #include "log/record_stamp.hpp"
+#include "log/system_calls.hpp"
+#include "pklog/activities/activity_store.hpp"
 #include "pklog/basics/log_failure_text.hpp"
 #include "pklog/basics/pklog_error.hpp"
 #include "pklog/days/log_archives.hpp"
@@ -137,10 +145,32 @@ void report(const CommandContext& context, const MergeOptions& options, const Lo
   context.err << choices.str();
 }
 
+// The records from the first changed to the last as the merge leaves them: unchanged ones
+// between are written again as they are (the file is locked), so that the span is one transfer.
+std::vector<std::pair<DayNumber, RecordBytes>> spanOf(
+    const LogCopy& copy, int key, const std::vector<std::pair<DayNumber, RecordBytes>>& changed) {
+  std::vector<std::pair<DayNumber, RecordBytes>> span;
+  const auto found = copy.files.find(key);
+  const std::vector<RecordBytes> none;
+  const std::vector<RecordBytes>& before = found != copy.files.end() ? found->second : none;
+  std::size_t next = 0;
+  for (DayNumber day = changed.front().first; day <= changed.back().first; ++day) {
+    if (changed[next].first == day) {
+      span.emplace_back(day, changed[next++].second);
+    } else {
+      const auto index = static_cast<std::size_t>(day - 1);
+      span.emplace_back(day, index < before.size() ? before[index] : RecordBytes{});
+    }
+  }
+  return span;
+}
+
 // The plan written: archives first, then the log, each in one batch synced once.
 void write(OpenCopy& ours, const MergePlan& plan) {
   for (auto it = plan.writes.rbegin(); it != plan.writes.rend(); ++it) {
-    const auto& [key, records] = *it;
+    const int key = it->first;
+    const std::vector<std::pair<DayNumber, RecordBytes>> records =
+        spanOf(ours.copy, key, it->second);
     LogFile* file = &*ours.log;
     std::optional<LogFile>& archive = ours.archives[key];
     if (key != kMergeLogKey) {
@@ -170,7 +200,8 @@ int runMerge(const CommandContext& context, const MergeOptions& options) {
   OpenCopy ours, theirs, base;
   openCopy(ours, context.logPath, options.dryRun ? LogAccess::kRead : LogAccess::kWrite, key,
            options.git, context);
-  openCopy(theirs, options.other, LogAccess::kRead, key, options.git, context);
+  openCopy(theirs, options.other, LogAccess::kRead, options.otherKey.value_or(key),
+           options.git || options.otherKey, context);
   if (isSameFile(*ours.log, *theirs.log)) {
     dataError(options.other + " is the log itself: nothing to merge");
   }
@@ -217,6 +248,44 @@ int runMerge(const CommandContext& context, const MergeOptions& options) {
   if (!options.git)
     context.out << records << (records == 1 ? " record" : " records") << " changed\n";
   return 0;
+}
+
+int runConflictMerges(const CommandContext& context, bool dryRun) {
+  std::vector<ConflictCopy> copies;
+  try {
+    copies = conflictCopiesOf(context.logPath, {activityStorePath(context.logPath)});
+  } catch (const LogFailure& failure) {
+    dataError(logFailureText(directoryOf(context.logPath), failure));
+  }
+  int status = 0;
+  for (const ConflictCopy& copy : copies) {
+    if (copy.of == ConflictOf::kCompanion) {
+      context.err << "pklog: merge: " << copy.path << ": not merged: only the log's and its "
+                  << "archives' copies are\n";
+      status = kDataStatus;
+      continue;
+    }
+    MergeOptions options;
+    options.other = copy.path;
+    options.dryRun = dryRun;
+    options.otherKey = copy.of == ConflictOf::kArchive ? copy.year : kMergeLogKey;
+    context.out << "conflict copy: " << copy.path << "\n";
+    const int merged = runMerge(context, options);
+    if (merged != 0) {
+      status = merged;
+      continue;
+    }
+    if (dryRun) continue;
+    // Kept beside the backup before it goes: it was the other machine's file.
+    const LogFile held(copy.path, LogAccess::kRead);
+    context.out << "backup: " << takeBackup(held, std::nullopt) << "\n";
+    if (systemCalls().unlinkat(AT_FDCWD, copy.path.c_str(), 0) != 0) {
+      dataError(copy.path + ": merged, but could not be removed: " + std::strerror(errno));
+    }
+    context.out << "removed: " << copy.path << "\n";
+  }
+  if (copies.empty()) context.out << "no conflict copies\n";
+  return status;
 }
 
 }  // namespace pk::pklog

@@ -18,8 +18,14 @@ struct MergeOptions {
   // beside), `pathName` the file's name in the repository, which tells a log from an archive.
   bool git = false;
   std::string pathName;
+  // The other is one file of this key alone (a conflict copy of the log or of an archive).
+  std::optional<int> otherKey;
 };
 
 int runMerge(const CommandContext& context, const MergeOptions& options);
+
+// merge --conflicts: each conflict copy a synced folder made of the log or of an archive merged
+// into its file, then removed (a copy of it kept beside the backup).
+int runConflictMerges(const CommandContext& context, bool dryRun);
 
 }  // namespace pk::pklog

@@ -156,5 +156,37 @@ TEST_F(PklogMerge, ACopyThatIsTheLogItselfOrMissingIsRefused) {
   EXPECT_EQ(namesIn(laptop_), (std::vector<std::string>{"training.log"}));
 }
 
+TEST_F(PklogMerge, ConflictCopiesAreMergedIntoTheirFilesThenRemovedAndKept) {
+  // A synced folder's copies: of the log (the desktop's) and of an archive of 2024.
+  const std::string logCopy = "training.sync-conflict-20261230-101500-ABCDEFG.log";
+  const std::string archiveCopy = "training-2024.sync-conflict-20261230-101501-ABCDEFG.log";
+  expectRun(desktop_, {"add", "2026-01-06", "--miles", "6"});
+  laptop_.writeFile(logCopy, *desktop_.readFile("training.log"));
+  laptop_.writeFile(archiveCopy, withStampedDays("", {{3, {1, 0, 0, 0}}}, 2024));
+  const RunResult checked = runPklog(laptop_.path(), {"check"});
+  EXPECT_NE(checked.out.find(logCopy + ": a conflict copy of training.log"), std::string::npos)
+      << checked.out;
+  const RunResult dry = runPklog(laptop_.path(), {"merge", "--conflicts", "--dry-run"});
+  ASSERT_EQ(dry.status, 0) << dry.err;
+  EXPECT_EQ(namesIn(laptop_), (std::vector<std::string>{archiveCopy, "training.log", logCopy}));
+  const RunResult run = runPklog(laptop_.path(), {"merge", "--conflicts"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("removed: " + logCopy), std::string::npos) << run.out;
+  const std::optional<std::string> log = laptop_.readFile("training.log");
+  EXPECT_EQ(fieldsOf(*log, 6), (LogFields{6, 0, 0, 0}));
+  EXPECT_EQ(laptop_.readFile("training-2025.log"),
+            withStampedDays("", {{74, {2, 20, 5, 140}}}, 2025));
+  EXPECT_EQ(laptop_.readFile("training-2024.log"), withStampedDays("", {{3, {1, 0, 0, 0}}}, 2024));
+  // The copies are gone from their names, each kept beside the backups.
+  const std::vector<std::string> names = namesIn(laptop_);
+  EXPECT_EQ(std::count(names.begin(), names.end(), logCopy), 0);
+  EXPECT_EQ(std::count(names.begin(), names.end(), archiveCopy), 0);
+  int keptCopies = 0;
+  for (const std::string& name : names)
+    keptCopies += name.find(".sync-conflict-") != std::string::npos;
+  EXPECT_EQ(keptCopies, 2) << ::testing::PrintToString(names);
+  EXPECT_EQ(runPklog(laptop_.path(), {"check"}).out.find("conflict copy"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace pk::test
