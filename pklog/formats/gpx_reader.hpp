@@ -10,7 +10,8 @@
 
 namespace pk::pklog {
 
-// The document after its root element's start tag, gpx, was read; a track without a type is `untyped`.
+// The document after its root element's start tag, gpx, was read; a track without a type is
+// `untyped`.
 void readGpx(XmlStream& xml, Sport untyped, ActivityReading& reading);
 
 }  // namespace pk::pklog

@@ -17,6 +17,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <random>
@@ -314,6 +315,9 @@ bool SyncthingPair::inSync() const {
   for (int side = 0; side < 2; ++side)
     status[side] = parsed(request(side, "GET", std::string("/rest/db/status?folder=") + kFolderId));
   for (int side = 0; side < 2; ++side) {
+    // The status can lag a pull under way, whose temporary file is then still in the folder.
+    for (const auto& entry : std::filesystem::directory_iterator(folder(side)))
+      if (entry.path().filename().string().starts_with(".syncthing.")) return false;
     const nlohmann::json& mine = status[side];
     if (mine.value("state", "") != "idle" || mine.value("needTotalItems", -1) != 0 ||
         mine.value("pullErrors", -1) != 0) {
