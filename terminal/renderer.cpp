@@ -265,16 +265,18 @@ void Renderer::render(const TextConsole& model, int scrolls, std::string& out) {
   } else {
     // Clearing first or the plain diff, chosen before either is built: the clear can win only
     // where the diff has blanks to send, and does where it saves more than its own bytes.
-    if (backgroundErase_ && view_.blanksToSend(target) > kClearBytes) {
+    // The rows that changed are found once, for the bound and the diff alike.
+    const std::uint32_t rows = view_.rowsToChange(target);
+    if (backgroundErase_ && view_.blanksToSend(target, rows) > kClearBytes) {
       const Clearing clearing = clearingFor(target);
       if (view_.clearingSavesMore(target, view_.erasedBy(clearing.pen, clearing.blank),
                                   kClearBytes)) {
         view_.clearAndPaint(clearing.pen, clearing.blank, target, out);
       } else {
-        view_.diff(target, out);
+        view_.diff(target, out, rows);
       }
     } else {
-      view_.diff(target, out);
+      view_.diff(target, out, rows);
     }
   }
   view_.leaveLineDrawing(out);

@@ -480,9 +480,20 @@ void TerminalView::diffRow(const Screen& target, int r, std::string& out) {
   erasedRows_ &= ~rowBit(r);
 }
 
-void TerminalView::diff(const Screen& target, std::string& out) {
-  for (int r = 1; r <= shownRows_; ++r)
-    diffRow(target, r, out);
+std::uint32_t TerminalView::rowsToChange(const Screen& target) const {
+  std::uint32_t rows = 0;
+  for (int r = 1; r <= shownRows_; ++r) {
+    const std::size_t first = static_cast<std::size_t>(r - 1) * kColumns;
+    if (std::memcmp(cells() + first, &target[first], sizeof(Cell) * kColumns) != 0)
+      rows |= rowBit(r);
+  }
+  return rows;
+}
+
+void TerminalView::diff(const Screen& target, std::string& out, std::uint32_t rows) {
+  for (int r = 1; r <= shownRows_; ++r) {
+    if ((rows & rowBit(r)) != 0) diffRow(target, r, out);
+  }
 }
 
 Cell TerminalView::erasedBy(const Cell& pen, const Cell& blank) const {
@@ -638,9 +649,10 @@ void TerminalView::scroll(int count, std::uint8_t background, bool lineFeeds, st
   if (looksSame(blank, erased_)) erasedRows_ |= in;
 }
 
-int TerminalView::blanksToSend(const Screen& target) const {
+int TerminalView::blanksToSend(const Screen& target, std::uint32_t rows) const {
   int blanks = 0;
   for (int r = 1; r <= shownRows_; ++r) {
+    if ((rows & rowBit(r)) == 0) continue;
     const Cell* shown = cells() + (r - 1) * kColumns;
     const Cell* want = &target[(r - 1) * kColumns];
     // An erased row stays erased under a clear on the same background, which the target's row
@@ -649,7 +661,6 @@ int TerminalView::blanksToSend(const Screen& target) const {
         want[kColumns - 1].background == erased_.background) {
       continue;
     }
-    if (std::memcmp(shown, want, sizeof(Cell) * kColumns) == 0) continue;
     for (int c = 0; c < kColumns; ++c) {
       while (c + 1 < kColumns && twoLookSame(shown + c, want + c))
         c += 2;

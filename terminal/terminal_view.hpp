@@ -28,6 +28,10 @@ inline constexpr std::string_view kResetRegion = "\x1b[r";
 
 class TerminalView {
  public:
+  // Sets of rows as bits: row r is bit r - 1.
+  static constexpr std::uint32_t rowBit(int row) { return std::uint32_t{1} << (row - 1); }
+  static constexpr std::uint32_t kAllRows = (std::uint32_t{1} << kRows) - 1;
+
   // The pen, the cursor and the scroll region: everything but the cells.
   struct Head {
     std::uint8_t foreground = 7;
@@ -79,13 +83,16 @@ class TerminalView {
   // them (they are unchanged), when that is shorter.
   void moveOver(const Screen& target, int row, int column, std::string& out);
 
-  // The cells that look different from `target`, row by row.
-  void diff(const Screen& target, std::string& out);
+  // The rows whose cells are not those of `target`: bit r - 1 for row r.
+  std::uint32_t rowsToChange(const Screen& target) const;
+  // The cells that look different from `target`, row by row, on the rows of `rows` (from
+  // rowsToChange) or every row.
+  void diff(const Screen& target, std::string& out, std::uint32_t rows = kAllRows);
   // Bounds for the choice between the plain diff and clearing first, made before either is built.
   // The cells the diff would blank out (changed to a blank): clearing first can save no more
   // bytes than that. Rows known to show only erased cells are passed over where the target's row
   // starts and ends on their background.
-  int blanksToSend(const Screen& target) const;
+  int blanksToSend(const Screen& target, std::uint32_t rows) const;
   // Whether clearing to `erased` (as erasedBy makes it) saves more than `limit` bytes over the
   // plain diff, counted on the glyphs alone: the cells the diff would blank that the clear erases,
   // less the glyphs painting would send again that the terminal already shows. Moves and colours
@@ -154,8 +161,6 @@ class TerminalView {
   alignas(Cell) std::byte cellBytes_[sizeof(Screen)];
   // Rows known to show nothing but erased cells of erased_ (bit r - 1 for row r): set by a clear
   // and a scroll, kept by painting where the row stays erased, dropped by a diff that writes it.
-  static constexpr std::uint32_t rowBit(int row) { return std::uint32_t{1} << (row - 1); }
-  static constexpr std::uint32_t kAllRows = (std::uint32_t{1} << kRows) - 1;
   std::uint32_t erasedRows_ = 0;
   Cell erased_{};
   Head head_;
