@@ -24,6 +24,7 @@ struct Track {
   double seconds = 0;
   std::optional<double> start;
   std::optional<Point> last;  // of this segment
+  // The segment's earliest and latest times: a track edited by hand may have points out of order.
   std::optional<double> segmentFirst, segmentLast;
 };
 
@@ -112,8 +113,8 @@ void readGpx(XmlStream& xml, Sport untyped, ActivityReading& reading) {
         } else if (path.parent(0) == "time" && path.parent(1) == "trkpt") {
           const std::optional<double> at = isoDateTime(trimmed(xml.text()));
           if (!at) xml.fail("time: not a date and time of the form 2024-05-01T07:30:00Z");
-          if (!track->segmentFirst) track->segmentFirst = at;
-          track->segmentLast = at;
+          if (!track->segmentFirst || *at < *track->segmentFirst) track->segmentFirst = at;
+          if (!track->segmentLast || *at > *track->segmentLast) track->segmentLast = at;
           if (!track->start || *at < *track->start) track->start = at;
         }
         break;

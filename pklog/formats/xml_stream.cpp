@@ -119,12 +119,13 @@ bool XmlStream::parseMore() {
   if (XML_Parse(parser_, buffer_.data(), static_cast<int>(n), ended_ ? XML_TRUE : XML_FALSE) ==
       XML_STATUS_ERROR) {
     if (failure_) std::rethrow_exception(failure_);
-    if (doctype_) {
-      dataError(name_ + ":" + std::to_string(line()) +
-                ": a document type declaration, which no activity file has: not read");
-    }
-    dataError(name_ + ": not XML (line " + std::to_string(line()) + ": " +
-              XML_ErrorString(XML_GetErrorCode(parser_)) + ")");
+    // Given once the nodes before it are, so that where the input's chunks end changes nothing.
+    brokenAt_ = doctype_ ? name_ + ":" + std::to_string(line()) +
+                               ": a document type declaration, which no activity file has: not read"
+                         : name_ + ": not XML (line " + std::to_string(line()) + ": " +
+                               XML_ErrorString(XML_GetErrorCode(parser_)) + ")";
+    ended_ = true;
+    return true;
   }
   if (ended_) flushText();
   return true;
@@ -132,6 +133,7 @@ bool XmlStream::parseMore() {
 
 bool XmlStream::next() {
   while (events_.empty()) {
+    if (!brokenAt_.empty()) dataError(brokenAt_);
     if (!parseMore()) return false;
   }
   current_ = std::move(events_.front());

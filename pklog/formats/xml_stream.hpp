@@ -68,6 +68,7 @@ class XmlStream {
   unsigned long pendingLine_ = 0;
   bool ended_ = false;
   bool doctype_ = false;
+  std::string brokenAt_;        // the error of a document that is not XML, once its nodes are given
   std::exception_ptr failure_;  // thrown in a callback, kept until expat has returned
   std::vector<char> buffer_;
 };

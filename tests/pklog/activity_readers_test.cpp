@@ -128,6 +128,14 @@ TEST(ActivityReaders, GpxTimesAndTypes) {
   EXPECT_DOUBLE_EQ(*a.elapsedSeconds, 600.5 + 600);
   EXPECT_NEAR(*a.metres, 2 * chordAngleMetres(0, 0, 0, 0.01), 1e-6);
   ASSERT_EQ(reading.undated.size(), 1u);
+
+  // Points out of order, as a track edited by hand may have them: its earliest to its latest.
+  const ActivityReading reversed = read(
+      "<gpx><trk><trkseg><trkpt lat='0' lon='0'><time>2024-05-01T06:10:00Z</time></trkpt>"
+      "<trkpt lat='0' lon='0'><time>2024-05-01T06:00:00Z</time></trkpt></trkseg></trk></gpx>");
+  ASSERT_EQ(reversed.activities.size(), 1u);
+  EXPECT_EQ(reversed.activities[0].startUtc, *isoDateTime("2024-05-01T06:00:00Z"));
+  EXPECT_DOUBLE_EQ(*reversed.activities[0].elapsedSeconds, 600);
 }
 
 TEST(ActivityReaders, XmlThatIsNotReadSafely) {
