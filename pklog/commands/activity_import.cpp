@@ -284,8 +284,9 @@ int runActivityImport(const CommandContext& context, const ImportOptions& option
     for (std::size_t r = 0; r < order.size(); ++r) {
       if (planned[r] == Outcome::kConflict) continue;
       for (const Activity& activity : order[r]->added) {
-        store.add(
-            StoredActivity{activity, order[r]->key.first, order[r]->key.second, order[r]->date});
+        // Its own date: February 29th's counts toward the record it shares with March 1st.
+        store.add(StoredActivity{activity, order[r]->key.first, order[r]->key.second,
+                                 isoText(localDateOf(activity.startUtc))});
       }
       store.setMark(DayMark{order[r]->key.first, order[r]->key.second, order[r]->sum.miles,
                             order[r]->sum.minutes, false, current[r].miles, current[r].time});

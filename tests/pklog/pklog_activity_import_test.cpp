@@ -170,6 +170,22 @@ TEST(PklogActivityImport, ALateRunIsItsLocalDay) {
             "date        day  miles  time  feel  weight\n" + shown("2026-07-03", 184, 8, 32));
 }
 
+// February 29th shares March 1st's record, as in the diary: its run is summed into that record,
+// and the record of activities keeps each run's own date.
+TEST(PklogActivityImport, February29thCountsTowardTheRecordItShares) {
+  TempDir dir;
+  dir.writeFile("a.csv",
+                "Activity Type,Date,Distance,Time\n"
+                "Running,2024-02-29 07:00:00,2.4,00:20:30\n"
+                "Running,2024-03-01 07:00:00,2.4,00:20:30\n");
+  const RunResult result = pklogIn(dir, {"import", "--distance-unit", "mi", "a.csv"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.out.find("written: 2024-03-01 (day 60): miles 5, time 41"), std::string::npos)
+      << result.out;
+  EXPECT_EQ(query(dir, "SELECT date, record FROM activities ORDER BY start_utc"),
+            (std::vector<std::string>{"2024-02-29|60", "2024-03-01|60"}));
+}
+
 // A day's numbers changed by hand after an import are the user's: a later import for that day
 // is a conflict and records nothing of it, unless --overwrite.
 TEST(PklogActivityImport, ADayChangedByHandIsAConflict) {
