@@ -6,150 +6,22 @@
 // import stopped in between leaves marks that the next one finds and mends.
 #include "pklog/commands/activity_import.hpp"
 
-#include <algorithm>
-#include <cmath>
-#include <cstdio>
-#include <ctime>
 #include <map>
 
-#include "log/new_file.hpp"
-#include "log/system_calls.hpp"
 #include "pklog/activities/activity_store.hpp"
 #include "pklog/basics/pklog_error.hpp"
+#include "pklog/commands/activity_gathering.hpp"
 #include "pklog/formats/activity_times.hpp"
-#include "pklog/formats/contained_file.hpp"
-#include "pklog/formats/directory_walk.hpp"
-#include "pklog/formats/gzip_input.hpp"
-#include "pklog/formats/sport_names.hpp"
 
 namespace pk::pklog {
 
 namespace {
-
-struct Gathered {
-  std::vector<Activity> activities;
-  std::vector<std::size_t> fileOf;  // each activity's file, counted from 0
-  std::vector<std::string> undated;
-  std::size_t files = 0;
-  std::size_t skipped = 0;     // damaged, with --skip-bad
-  std::size_t passedOver = 0;  // in a directory, neither activities nor a site's CSV
-};
-
-// The file a site's CSV row names, inside the CSV's folder: its activities, or none when it is
-// not there. A row's sport stands where the file names none (a GPX track without a type).
-std::optional<ActivityReading> namedFile(const std::string& folder, const std::string& relative,
-                                         const std::string& csv, const Activity& row,
-                                         const ActivityReadOptions& read) {
-  const int fd = openInside(folder, relative, csv);
-  if (fd < 0) return std::nullopt;
-  const std::string path = folder == "." ? relative : folder + "/" + relative;
-  ActivityInput input(std::make_unique<InputFile>(fd, path, kActivityFileLimit), path);
-  LookaheadSource ahead(input);
-  const std::optional<ActivityFileKind> kind = activityKindOf(input, ahead);
-  if (!kind || *kind == ActivityFileKind::kSiteCsv) {
-    dataError(csv + ": \"" + relative + "\": not a FIT, TCX or GPX file");
-  }
-  ActivityReading reading = readActivityFile(ahead, *kind, path, read);
-  for (Activity& activity : reading.activities) {
-    if (activity.sportName.empty()) {
-      activity.sport = row.sport;
-      activity.sportName = row.sportName;
-    }
-  }
-  return reading;
-}
-
-void readInto(Gathered& gathered, TextSource& source, ActivityFileKind kind,
-              const std::string& name, const std::optional<std::string>& folder,
-              const ImportOptions& options, const CommandContext& context) {
-  const ActivityReadOptions read{options.activities.firstSport.value_or(Sport::Run),
-                                 options.activities.distanceUnit};
-  const auto skipped = [&](const PklogError& error) {
-    if (!options.activities.skipBad || error.status != kDataStatus) throw error;
-    ++gathered.skipped;
-    context.err << "pklog: skipped: " << error.message << "\n";
-  };
-  ActivityReading reading;
-  try {
-    reading = readActivityFile(source, kind, name, read);
-  } catch (const PklogError& error) {
-    skipped(error);
-    return;
-  }
-  const std::size_t file = gathered.files++;
-  for (std::string& message : reading.undated)
-    gathered.undated.push_back(std::move(message));
-  for (std::size_t a = 0; a < reading.activities.size(); ++a) {
-    // A site's export names each activity's file beside it: the watch's own numbers, read
-    // there where it is, rather than the row's rounded ones.
-    const std::string named = a < reading.namedFiles.size() ? reading.namedFiles[a] : "";
-    std::optional<ActivityReading> fromFile;
-    if (!named.empty() && folder) {
-      try {
-        fromFile = namedFile(*folder, named, name, reading.activities[a], read);
-      } catch (const PklogError& error) {
-        skipped(error);  // the row's own numbers stand for the damaged file
-      }
-    }
-    if (!fromFile) {
-      gathered.activities.push_back(std::move(reading.activities[a]));
-      gathered.fileOf.push_back(file);
-      continue;
-    }
-    for (Activity& activity : fromFile->activities) {
-      gathered.activities.push_back(std::move(activity));
-      gathered.fileOf.push_back(file);
-    }
-    for (std::string& message : fromFile->undated)
-      gathered.undated.push_back(std::move(message));
-  }
-}
-
-Gathered gather(const CommandContext& context, const ImportOptions& options,
-                const std::optional<OpenedActivityFile>& given) {
-  Gathered gathered;
-  if (given) {
-    const std::optional<std::string> folder =
-        options.source == "-" ? std::nullopt
-                              : std::optional<std::string>(directoryOf(options.source));
-    readInto(gathered, given->source, given->kind, given->name, folder, options, context);
-    return gathered;
-  }
-  const WalkCount count = walkDirectory(options.source, [&](int fd, const std::string& path) {
-    std::optional<ActivityFileKind> kind;
-    std::unique_ptr<ActivityInput> input;
-    std::unique_ptr<LookaheadSource> ahead;
-    try {
-      input = std::make_unique<ActivityInput>(
-          std::make_unique<InputFile>(fd, path, kActivityFileLimit), path);
-      ahead = std::make_unique<LookaheadSource>(*input);
-      kind = activityKindOf(*input, *ahead);
-    } catch (const PklogError& error) {
-      if (!options.activities.skipBad || error.status != kDataStatus) throw;
-      ++gathered.skipped;
-      context.err << "pklog: skipped: " << error.message << "\n";
-      return;
-    }
-    if (!kind) {
-      ++gathered.passedOver;
-      return;
-    }
-    readInto(gathered, *ahead, *kind, path, directoryOf(path), options, context);
-  });
-  gathered.passedOver += count.passedOver;
-  if (gathered.files == 0 && gathered.skipped == 0) {
-    dataError(options.source + ": is a directory with no activity file in it");
-  }
-  return gathered;
-}
 
 std::string countText(std::size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
 using DayKey = std::pair<int, DayNumber>;
-
-constexpr double kMetresPerMile = 1609.344;
 
 // A day to write: its activities (those recorded before and the new ones), its mark.
 struct PlannedDay {
@@ -169,7 +41,7 @@ bool sameValues(const DayRecord& record, std::int16_t miles, std::int16_t time) 
 
 int runActivityImport(const CommandContext& context, const ImportOptions& options,
                       const std::optional<OpenedActivityFile>& given) {
-  Gathered gathered = gather(context, options, given);
+  Gathered gathered = gatherActivities(context, options, given);
   const ActivityOptions& chosen = options.activities;
   const std::string storePath = activityStorePath(context.logPath);
 
@@ -307,39 +179,6 @@ int runActivityImport(const CommandContext& context, const ImportOptions& option
     store.commit();
   }
   return status;
-}
-
-int runActivities(const CommandContext& context, const DayFilter& filter) {
-  ActivityStore store(activityStorePath(context.logPath), false);
-  const auto bound = [](const std::optional<DateInput>& date) -> std::optional<DayKey> {
-    if (!date) return std::nullopt;
-    return DayKey{date->year, date->day};
-  };
-  const std::vector<StoredActivity> activities =
-      store.activities(bound(filter.from), bound(filter.to));
-  context.out << "date        start  sport  miles  moving   elapsed  source\n";
-  const auto clock = [](const std::optional<double>& seconds) {
-    if (!seconds) return std::string("-");
-    const auto whole = static_cast<long long>(std::llround(*seconds));
-    char text[32];
-    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", whole / 3600, whole / 60 % 60,
-                  whole % 60);
-    return std::string(text);
-  };
-  for (const StoredActivity& stored : activities) {
-    const Activity& a = stored.activity;
-    const auto moment = static_cast<std::time_t>(a.startUtc);
-    std::tm local{};
-    localtime_r(&moment, &local);
-    char miles[32] = "-";
-    if (a.metres) std::snprintf(miles, sizeof miles, "%.2f", *a.metres / kMetresPerMile);
-    char line[160];
-    std::snprintf(line, sizeof line, "%-10s  %02d:%02d  %-5s  %5s  %7s  %8s  ", stored.date.c_str(),
-                  local.tm_hour, local.tm_min, std::string(sportWord(a.sport)).c_str(), miles,
-                  clock(a.movingSeconds).c_str(), clock(a.elapsedSeconds).c_str());
-    context.out << line << a.source << "\n";
-  }
-  return 0;
 }
 
 }  // namespace pk::pklog
