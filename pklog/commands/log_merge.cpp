@@ -276,9 +276,12 @@ int runConflictMerges(const CommandContext& context, bool dryRun) {
       continue;
     }
     if (dryRun) continue;
-    // Kept beside the backup before it goes: it was the other machine's file.
+    // Kept beside the backup before it goes: it was the other machine's file. Named as a backup
+    // of the file it is a copy of: a synced folder takes any name holding its conflict mark for
+    // one of its copies, and deletes the oldest of them beyond its number kept (Syncthing's
+    // maxConflicts, 10).
     const LogFile held(copy.path, LogAccess::kRead);
-    context.out << "backup: " << takeBackup(held, std::nullopt) << "\n";
+    context.out << "backup: " << takeBackup(held, std::nullopt, copy.original) << "\n";
     if (systemCalls().unlinkat(AT_FDCWD, copy.path.c_str(), 0) != 0) {
       dataError(copy.path + ": merged, but could not be removed: " + std::strerror(errno));
     }

@@ -35,11 +35,13 @@ std::string timestamp() {
 
 }  // namespace
 
-std::string takeBackup(const LogFile& log, const std::optional<std::string>& directory) {
+std::string takeBackup(const LogFile& log, const std::optional<std::string>& directory,
+                       const std::optional<std::string>& namedAfter) {
   // A copy of the log is as private as the log.
   const std::string where = directory.value_or(directoryOf(log.path()));
   try {
-    return copyToNewFile(log.descriptor(), where, stemOf(log.path()) + "-" + timestamp(),
+    return copyToNewFile(log.descriptor(), where,
+                         stemOf(namedAfter.value_or(log.path())) + "-" + timestamp(),
                          log.status().st_mode);
   } catch (const LogFailure& failure) {
     dataError(logFailureText(where, failure));

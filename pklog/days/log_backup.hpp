@@ -11,8 +11,10 @@
 
 namespace pk::pklog {
 
-// The copy's path; `directory` defaults to the log's own.
-std::string takeBackup(const LogFile& log, const std::optional<std::string>& directory);
+// The copy's path; `directory` defaults to the log's own. Named after `namedAfter` where given
+// instead of the file's own path.
+std::string takeBackup(const LogFile& log, const std::optional<std::string>& directory,
+                       const std::optional<std::string>& namedAfter = std::nullopt);
 
 // Copies of the log and of every archive beside it, the log's first; `directory` defaults to the
 // log's own.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "log/archive_name.hpp"
 #include "tests/pklog/pklog_run.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -181,10 +182,23 @@ TEST_F(PklogMerge, ConflictCopiesAreMergedIntoTheirFilesThenRemovedAndKept) {
   const std::vector<std::string> names = namesIn(laptop_);
   EXPECT_EQ(std::count(names.begin(), names.end(), logCopy), 0);
   EXPECT_EQ(std::count(names.begin(), names.end(), archiveCopy), 0);
-  int keptCopies = 0;
+  // Each kept as a backup of the file it is a copy of (the line before its removal names it),
+  // with no conflict mark that a synced folder would count among its own copies and delete the
+  // oldest of.
+  const std::pair<std::string, std::string> kept[] = {
+      {logCopy, *desktop_.readFile("training.log")},
+      {archiveCopy, withStampedDays("", {{3, {1, 0, 0, 0}}}, 2024)}};
+  for (const auto& [copy, bytes] : kept) {
+    const std::size_t removed = run.out.find("\nremoved: " + copy + "\n");
+    ASSERT_NE(removed, std::string::npos) << run.out;
+    const std::size_t line = run.out.rfind("\nbackup: ./", removed - 1);
+    ASSERT_NE(line, std::string::npos) << run.out;
+    const std::string backup = run.out.substr(line + 11, removed - line - 11);
+    EXPECT_TRUE(isBackupName("training.log", backup)) << backup;
+    EXPECT_EQ(laptop_.readFile(backup), bytes) << backup;
+  }
   for (const std::string& name : names)
-    keptCopies += name.find(".sync-conflict-") != std::string::npos;
-  EXPECT_EQ(keptCopies, 2) << ::testing::PrintToString(names);
+    EXPECT_EQ(name.find(".sync-conflict-"), std::string::npos) << name;
   EXPECT_EQ(runPklog(laptop_.path(), {"check"}).out.find("conflict copy"), std::string::npos);
 }
 
