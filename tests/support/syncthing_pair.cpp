@@ -340,9 +340,13 @@ void SyncthingPair::waitInSync(std::chrono::milliseconds deadline) {
   const Clock::time_point until = Clock::now() + deadline;
   for (;;) {
     // Scanned first, so that a change neither has looked at yet (a conflict copy just made) is
-    // one the other still needs.
+    // one the other still needs. Then asked again a moment later: one poll alone has been seen
+    // to find the statuses settled while a pull was still under way.
     scanBoth(until);
-    if (inSync()) return;
+    if (inSync()) {
+      sleepFor(kPollPause * 2);
+      if (inSync()) return;
+    }
     if (Clock::now() > until) fail("the two folders did not come into sync");
     sleepFor(kPollPause * 2);
   }
