@@ -17,6 +17,7 @@
 #include "log/record_years.hpp"
 #include "pklog/activities/activity_store.hpp"
 #include "pklog/basics/log_failure_text.hpp"
+#include "pklog/commands/log_merge.hpp"
 #include "pklog/days/log_archives.hpp"
 #include "pklog/days/log_days.hpp"
 
@@ -120,9 +121,11 @@ void addConflictCopies(const std::string& logPath, std::vector<std::string>& pro
   } catch (const LogFailure&) {
     return;  // as for the temporary files
   }
-  for (const ConflictCopy& copy : copies)
+  for (const ConflictCopy& copy : copies) {
     problems.push_back(copy.path + ": a conflict copy of " + copy.original +
-                       ", set aside by a synced folder; pklog merge --conflicts folds it in");
+                       ", set aside by a synced folder; pklog merge --conflicts " +
+                       (mergesConflictCopy(copy.of) ? "folds it in" : "leaves it unmerged"));
+  }
 }
 
 }  // namespace

@@ -250,6 +250,10 @@ int runMerge(const CommandContext& context, const MergeOptions& options) {
   return 0;
 }
 
+bool mergesConflictCopy(ConflictOf of) {
+  return of != ConflictOf::kCompanion;
+}
+
 int runConflictMerges(const CommandContext& context, bool dryRun) {
   std::vector<ConflictCopy> copies;
   try {
@@ -259,7 +263,7 @@ int runConflictMerges(const CommandContext& context, bool dryRun) {
   }
   int status = 0;
   for (const ConflictCopy& copy : copies) {
-    if (copy.of == ConflictOf::kCompanion) {
+    if (!mergesConflictCopy(copy.of)) {
       context.err << "pklog: merge: " << copy.path << ": not merged: only the log's and its "
                   << "archives' copies are\n";
       status = kDataStatus;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "log/conflict_copies.hpp"
 #include "pklog/basics/command_context.hpp"
 
 namespace pk::pklog {
@@ -27,5 +28,9 @@ int runMerge(const CommandContext& context, const MergeOptions& options);
 // merge --conflicts: each conflict copy a synced folder made of the log or of an archive merged
 // into its file, then removed (a copy of it kept beside the backup).
 int runConflictMerges(const CommandContext& context, bool dryRun);
+
+// Whether merge --conflicts merges a conflict copy of this kind: those of the log and the
+// archives, not the record of activities'. check tells which.
+bool mergesConflictCopy(ConflictOf of);
 
 }  // namespace pk::pklog
