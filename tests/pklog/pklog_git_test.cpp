@@ -20,7 +20,9 @@ namespace {
 class PklogGit : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (findInPath("git").empty()) GTEST_SKIP() << "needs git (Debian's package git)";
+    if (findInPath("git").find('/') == std::string::npos) {
+      GTEST_SKIP() << "needs git (Debian's package git)";
+    }
     // Each clone on its own: no user's or system's configuration reaches these repositories.
     environment_ = {"HOME=" + home_.path(), "GIT_CONFIG_NOSYSTEM=1",
                     "GIT_AUTHOR_NAME=t",    "GIT_AUTHOR_EMAIL=t@example.org",
