@@ -43,18 +43,39 @@ TextConsole& theConsole() {
 namespace {
 
 // Every cell the same: one written, then the written part copied after itself, doubling, which
-// takes a dozen block copies where a loop over the cells takes thousands of steps.
-void fillScreen(Screen& cells, const Cell& cell) {
-  cells[0] = cell;
-  std::size_t done = 1;
-  while (done < cells.size()) {
-    const std::size_t more = std::min(done, cells.size() - done);
-    std::memcpy(cells.data() + done, cells.data(), more * sizeof(Cell));
+// takes a dozen block copies where a loop over the cells takes thousands of steps. Into raw
+// storage: the copies make the cells.
+void fillScreen(std::byte* cells, const Cell& cell) {
+  constexpr std::size_t kBytes = sizeof(Screen);
+  std::memcpy(cells, &cell, sizeof(Cell));
+  std::size_t done = sizeof(Cell);
+  while (done < kBytes) {
+    const std::size_t more = std::min(done, kBytes - done);
+    std::memcpy(cells + done, cells, more);
     done += more;
   }
 }
 
 }  // namespace
+
+TextConsole::TextConsole() {
+  fillScreen(cellBytes_, clearedTo_);
+}
+
+void TextConsole::clearTo(const Cell& blank) {
+  // Rows already the same blank need no copy; a clear to another blank fills the whole screen.
+  if (blank == clearedTo_) {
+    for (int r = 1; r <= kRows; ++r) {
+      if ((rowsWritten_ & (std::uint32_t{1} << (r - 1))) == 0) continue;
+      Cell* row = cellsRef().data() + (r - 1) * kColumns;
+      std::fill(row, row + kColumns, blank);
+    }
+  } else {
+    fillScreen(cellBytes_, blank);
+  }
+  clearedTo_ = blank;
+  rowsWritten_ = 0;
+}
 
 inline Cell TextConsole::blank() const {
   return Cell{' ', foreground_, background_, blink_};
@@ -67,14 +88,14 @@ void TextConsole::setUpScreen() {
   foreground_ = 7;
   background_ = 0;
   blink_ = false;
-  fillScreen(cells_, blank());
+  clearTo(blank());
   row_ = 1;
   column_ = 1;
   pendingScrolls_ = 0;
 }
 
 void TextConsole::clearScreen() {
-  fillScreen(cells_, blank());
+  clearTo(blank());
   row_ = 1;
   column_ = 1;
   pendingScrolls_ = 0;
@@ -114,10 +135,15 @@ void TextConsole::placeCursor(std::optional<int> row, std::optional<int> column)
 }
 
 void TextConsole::scrollUp() {
-  auto first = cells_.begin();
+  auto first = cellsRef().begin();
   std::copy(first + kColumns, first + kScrollRows * kColumns, first);
   std::fill(first + (kScrollRows - 1) * kColumns, first + kScrollRows * kColumns, blank());
   ++pendingScrolls_;
+  // Rows 2 to 24 move up a row; the row scrolled in is written unless it is the cleared blank.
+  constexpr std::uint32_t kScrolled = (std::uint32_t{1} << kScrollRows) - 1;
+  constexpr std::uint32_t kLastScrolled = std::uint32_t{1} << (kScrollRows - 1);
+  rowsWritten_ = (rowsWritten_ & ~kScrolled) | ((rowsWritten_ & kScrolled) >> 1);
+  if (!(blank() == clearedTo_)) rowsWritten_ |= kLastScrolled;
 }
 
 void TextConsole::endLine() {
@@ -141,9 +167,10 @@ void TextConsole::cursorLeft() {
 }
 
 inline void TextConsole::putGlyph(std::uint8_t code) {
-  Cell& cell = cells_[index(row_, column_)];
+  Cell& cell = cellsRef()[index(row_, column_)];
   cell = blank();
   cell.character = code;
+  rowsWritten_ |= std::uint32_t{1} << (row_ - 1);
   if (column_ == kColumns) {
     endLine();
   } else {

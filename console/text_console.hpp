@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,6 +56,8 @@ struct ConsoleIo {
 
 class TextConsole {
  public:
+  TextConsole();
+
   // Screen operations; rows and columns count from 1.
   void setUpScreen();
   void clearScreen();
@@ -83,8 +86,12 @@ class TextConsole {
   static std::string characterText(int code);
 
   // Model state, read by the renderer and by tests.
-  const Screen& cells() const { return cells_; }
-  const Cell& cell(int row, int column) const { return cells_[index(row, column)]; }
+  const Screen& cells() const { return *std::launder(reinterpret_cast<const Screen*>(cellBytes_)); }
+  const Cell& cell(int row, int column) const { return cells()[index(row, column)]; }
+  // The rows that may hold anything but the blank the screen was last cleared to (bit r - 1 for
+  // row r); every other row is that blank throughout. What shows the model passes over the others.
+  std::uint32_t rowsWritten() const { return rowsWritten_; }
+  const Cell& clearedTo() const { return clearedTo_; }
   std::string rowText(int row) const;  // the 80 character codes of a row, as bytes
   int cursorRow() const { return row_; }
   int cursorColumn() const { return column_; }
@@ -115,7 +122,14 @@ class TextConsole {
   void actOnStopRequest();
   void fetch(bool wait);
 
-  Screen cells_{};
+  Screen& cellsRef() { return *std::launder(reinterpret_cast<Screen*>(cellBytes_)); }
+  void clearTo(const Cell& blank);
+
+  // Raw storage, filled by the constructor in block copies: a screen of cells made one by one
+  // costs thousands of steps at every start.
+  alignas(Cell) std::byte cellBytes_[sizeof(Screen)];
+  std::uint32_t rowsWritten_ = 0;
+  Cell clearedTo_{};
   int row_ = 1;
   int column_ = 1;
   std::uint8_t foreground_ = 7;

@@ -36,38 +36,45 @@ Clearing clearingWith(const Screen& target, std::uint8_t background, int firstGl
   return {Cell{'x', glyph.foreground, background, glyph.blink}, blank};
 }
 
-Clearing clearingFor(const Screen& target) {
+// `rows` and `fill` as TerminalView::clearAndPaint has them: the rows outside `rows` are `fill`
+// throughout, and are not read.
+Clearing clearingFor(const Screen& target, std::uint32_t rows = TerminalView::kAllRows,
+                     const Cell& fill = Cell{}) {
   // The common case first: one background throughout, whose first glyph and first blank are
-  // found on the way.
+  // found on the way, row by row.
   const std::uint8_t first = target[0].background;
-  // Two cells at a time: their backgrounds compared, and plain blanks passed over in the search
-  // for the first glyph.
   const std::uint64_t backgrounds = twoBackgroundsOf(first);
+  const bool fillBlank = isBlankGlyph(fill.character);
   bool uniform = true;
   int firstGlyph = -1;
-  std::size_t i = 0;
-  for (; i < target.size() && uniform && firstGlyph < 0; i += 2) {
-    const std::uint64_t pair = twoCells(&target[i]);
-    uniform = twoOnBackground(pair, backgrounds);
-    if (twoSpaces(pair)) continue;
-    for (std::size_t k = i; k < i + 2 && firstGlyph < 0; ++k) {
-      if (!isBlankGlyph(target[k].character)) firstGlyph = static_cast<int>(k);
-    }
-  }
-  // The rest only for its backgrounds: four cells a step, their differences gathered and looked
-  // at once a row.
-  while (i < target.size() && uniform) {
-    std::uint64_t differ = 0;
-    const std::size_t rowEnd = std::min(target.size(), (i / kColumns + 1) * kColumns);
-    for (; i + 4 <= rowEnd; i += 4)
-      differ |= (twoCells(&target[i]) ^ backgrounds) | (twoCells(&target[i + 2]) ^ backgrounds);
-    for (; i < rowEnd; i += 2)
-      differ |= twoCells(&target[i]) ^ backgrounds;
-    uniform = (differ & kTwoBackgrounds) == 0;
-  }
   int firstBlank = -1;
-  for (int i = 0; i < kRows * kColumns && uniform && firstBlank < 0; ++i) {
-    if (isBlankGlyph(target[static_cast<std::size_t>(i)].character)) firstBlank = i;
+  for (int r = 1; r <= kRows && uniform; ++r) {
+    const int start = (r - 1) * kColumns;
+    if (fillBlank && (rows & TerminalView::rowBit(r)) == 0) {
+      uniform = fill.background == first;
+      if (firstBlank < 0) firstBlank = start;
+      continue;
+    }
+    const Cell* row = &target[static_cast<std::size_t>(start)];
+    // Two cells at a time: their backgrounds' differences gathered and looked at once a row.
+    std::uint64_t differ = 0;
+    for (int c = 0; c < kColumns; c += 2)
+      differ |= twoCells(row + c) ^ backgrounds;
+    uniform = (differ & kTwoBackgrounds) == 0;
+    // Plain blanks passed over two at a time in the search for the first glyph.
+    for (int c = 0; c < kColumns && (firstGlyph < 0 || firstBlank < 0); c += 2) {
+      if (twoSpaces(twoCells(row + c))) {
+        if (firstBlank < 0) firstBlank = start + c;
+        continue;
+      }
+      for (int k = c; k < c + 2; ++k) {
+        if (isBlankGlyph(row[k].character)) {
+          if (firstBlank < 0) firstBlank = start + k;
+        } else if (firstGlyph < 0) {
+          firstGlyph = start + k;
+        }
+      }
+    }
   }
   if (!uniform) {
     // Several backgrounds: the one most blanks have.
@@ -258,8 +265,11 @@ void Renderer::render(const TextConsole& model, int scrolls, std::string& out) {
       out += glyphs_->enableLineDrawing();
       out += glyphs_->exitLineDrawing();
     }
-    const Clearing clearing = clearingFor(target);
-    view_.clearAndPaint(clearing.pen, clearing.blank, target, out);
+    // Only the rows the model wrote since its last clear are read (and the cursor's, if drawn).
+    std::uint32_t rows = model.rowsWritten();
+    if (drawCursor) rows |= TerminalView::rowBit(model.cursorRow());
+    const Clearing clearing = clearingFor(target, rows, model.clearedTo());
+    view_.clearAndPaint(clearing.pen, clearing.blank, target, out, rows, model.clearedTo());
   } else if (scrolls > 0 && scrolls < kScrollRows) {
     weighScroll(target, scrolls, out);
   } else {

@@ -502,7 +502,7 @@ Cell TerminalView::erasedBy(const Cell& pen, const Cell& blank) const {
 }
 
 void TerminalView::clearAndPaint(const Cell& pen, const Cell& blank, const Screen& target,
-                                 std::string& out) {
+                                 std::string& out, std::uint32_t rows, const Cell& fill) {
   // Without background erase the pen would not show: the cells are painted afterwards.
   if (backgroundErase_) {
     penFor(pen, out);
@@ -518,11 +518,53 @@ void TerminalView::clearAndPaint(const Cell& pen, const Cell& blank, const Scree
   erased_ = erased;
   erasedRows_ = kAllRows;
   // The erased cells are never stored: painting ends with the target's cells in their place.
-  paint(target, erased, out);
+  paint(target, erased, rows, fill, out);
 }
 
-void TerminalView::paint(const Screen& target, Cell erased, std::string& out) {
-  const std::uint64_t erasedPair = twice(std::bit_cast<std::uint32_t>(erased));
+namespace {
+
+bool printableAscii(std::uint32_t cell) {
+  const std::uint32_t code = cell & 0xff;
+  return code > ' ' && code < 127;
+}
+
+}  // namespace
+
+// From the glyph just put at `c` on, in its pen: the glyphs that are their own byte, each with no
+// pen or move to check; the column of the last one.
+int TerminalView::asciiRun(const Cell* want, int c, std::uint8_t erasedBackground, char* run,
+                           std::size_t& length) const {
+  constexpr std::uint32_t kColours = ~std::uint32_t{0xff};
+  const std::uint32_t pen = std::bit_cast<std::uint32_t>(want[c - 1]) & kColours;
+  const bool blanksFit = head_.background == erasedBackground;
+  int k = c + 1;
+  while (k <= kColumns) {
+    const auto cell = std::bit_cast<std::uint32_t>(want[k - 1]);
+    if ((cell & kColours) == pen && printableAscii(cell)) {
+      run[length++] = static_cast<char>(cell);
+      ++k;
+      continue;
+    }
+    if (!blanksFit || k == kColumns || want[k - 1].character != ' ' ||
+        want[k - 1].background != erasedBackground) {
+      break;
+    }
+    const auto next = std::bit_cast<std::uint32_t>(want[k]);
+    if ((next & kColours) != pen || !printableAscii(next)) break;
+    run[length++] = ' ';
+    run[length++] = static_cast<char>(next);
+    k += 2;
+  }
+  return k - 1;
+}
+
+void TerminalView::paint(const Screen& target, Cell erased, std::uint32_t rows, const Cell& fill,
+                         std::string& out) {
+  // Every blank on the erased background looks erased: two plain ones are passed over at once,
+  // whatever their foregrounds, and a row known to be such blanks throughout is not read.
+  const std::uint64_t erasedPair =
+      twice(std::bit_cast<std::uint32_t>(Cell{' ', 0, erased.background, false}));
+  const bool fillErased = isBlankGlyph(fill.character) && fill.background == erased.background;
   // The glyphs of a run the cursor passes along in one pen and set gathered here and appended at
   // once: most of a painted screen is such runs (a chart's rows of bars three columns apart).
   // Everything else sent flushes the run first. A run ends at the row's end, where the cursor's
@@ -535,10 +577,11 @@ void TerminalView::paint(const Screen& target, Cell erased, std::string& out) {
     length = 0;
   };
   for (int r = 1; r <= shownRows_; ++r) {
+    if (fillErased && (rows & rowBit(r)) == 0) continue;
     const Cell* want = &target[(r - 1) * kColumns];
     for (int c = 1; c <= kColumns; ++c) {
       // Two cells at a time over the erased ones.
-      while (c < kColumns && twoCells(want + c - 1) == erasedPair)
+      while (c < kColumns && (twoCells(want + c - 1) & kTwoGlyphsAndBackgrounds) == erasedPair)
         c += 2;
       if (c > kColumns) break;
       const Cell& cell = want[c - 1];
@@ -588,6 +631,9 @@ void TerminalView::paint(const Screen& target, Cell erased, std::string& out) {
         const std::string_view text = glyph(cell.character);
         std::memcpy(run + length, text.data(), 4);
         length += text.size();
+        // Then the commonest stretch of a screen of text: printable ASCII in the same pen, or
+        // one erased blank before such a glyph (sent as a blank, as the gap above would be).
+        if (utf8_) c = asciiRun(want, c, erased.background, run, length);
       }
       head_.column = c < kColumns ? c + 1 : 0;
     }

@@ -105,8 +105,11 @@ class TerminalView {
   // everywhere. A non-blank `pen` also sets its colours, for the glyph that follows; a blank one
   // changes only the background. `blank`: the blank the frame has most of on the pen's
   // background. Every blank on that background looks alike, so the erased cells are taken as
-  // that one, and the frame's blanks then pass as unchanged with a plain compare.
-  void clearAndPaint(const Cell& pen, const Cell& blank, const Screen& target, std::string& out);
+  // that one, and the frame's blanks then pass as unchanged with a plain compare. The rows not in
+  // `rows` are known to be `fill` throughout (as the model says, TextConsole::rowsWritten): where
+  // that looks erased they are passed over unread.
+  void clearAndPaint(const Cell& pen, const Cell& blank, const Screen& target, std::string& out,
+                     std::uint32_t rows = kAllRows, const Cell& fill = Cell{});
   // Rows 1 to 24 up by `rows` (1 to 23), the rows scrolled in blank in `background`: with line
   // feeds on the region's bottom row (the cursor ends there) or with scroll-up (it stays).
   void scroll(int rows, std::uint8_t background, bool lineFeeds, std::string& out);
@@ -136,7 +139,10 @@ class TerminalView {
   void reverseOffForErase(std::string& out);
   bool shiftFits(const Cell& cell) const;
   void put(int column, const Cell& cell, std::string& out);
-  void paint(const Screen& target, Cell erased, std::string& out);
+  void paint(const Screen& target, Cell erased, std::uint32_t rows, const Cell& fill,
+             std::string& out);
+  int asciiRun(const Cell* want, int column, std::uint8_t erasedBackground, char* run,
+               std::size_t& length) const;
   bool fill(const Cell* want, int column, int limit, std::string& out);
   void moveRight(const Screen& target, int row, int column, std::string& out);
   int diffCells(const Cell* shown, const Cell* want, const Screen& target, int row, int from,

@@ -14,6 +14,7 @@
 #include "console/stop_request.hpp"
 #include "rules/run_time_error.hpp"
 #include "tests/support/raised.hpp"
+#include "tests/support/random_changes.hpp"
 
 namespace pk {
 namespace {
@@ -82,6 +83,36 @@ TEST_F(TextConsoleTest, WritingColumn80WrapsAndScrollsOnTheLastRows) {
   EXPECT_EQ(console.rowText(3).substr(78), "ab");
   EXPECT_EQ(console.rowText(4)[0], 'c');
   expectCursor(4, 2);
+}
+
+// What shows the model reads only the rows it says were written: every other row must be the
+// cleared blank throughout, through writes, wraps, scrolls in other colours and clears.
+TEST_F(TextConsoleTest, RowsNotWrittenHoldTheClearedBlank) {
+  console.setUpScreen();
+  test::RandomChanges changes(
+      4242, kRows, kColumns, 7,
+      {[](TextConsole& model, test::RandomChanges& random) {
+         model.placeCursor(random.pick(23, 25), random.pick(1, kColumns));
+         model.printText(std::string(static_cast<std::size_t>(random.pick(0, 90)), 'x'));
+       },
+       [](TextConsole& model, test::RandomChanges& random) {
+         if (random.pick(0, 3) == 0) model.setColors(7, 0);
+         model.clearScreen();
+       }});
+  int unwritten = 0;
+  for (int step = 0; step < 500; ++step) {
+    changes.changeSome(console);
+    for (int row = 1; row <= kRows; ++row) {
+      if ((console.rowsWritten() & (1u << (row - 1))) != 0) continue;
+      ++unwritten;
+      for (int column = 1; column <= kColumns; ++column) {
+        ASSERT_EQ(console.cell(row, column), console.clearedTo())
+            << "step " << step << ", cell " << row << "," << column;
+      }
+    }
+  }
+  // The mark must also leave rows out, or the renderer gains nothing.
+  EXPECT_GT(unwritten, 500);
 }
 
 TEST_F(TextConsoleTest, ControlCodes) {
