@@ -123,8 +123,7 @@ void addConflictCopies(const std::string& logPath, std::vector<std::string>& pro
   }
   for (const ConflictCopy& copy : copies) {
     problems.push_back(copy.path + ": a conflict copy of " + copy.original +
-                       ", set aside by a synced folder; pklog merge --conflicts " +
-                       (mergesConflictCopy(copy.of) ? "folds it in" : "leaves it unmerged"));
+                       ", set aside by a synced folder; pklog merge --conflicts folds it in");
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -28,6 +29,7 @@
 #include "pklog/activities/activity_store.hpp"
 #include "pklog/basics/log_failure_text.hpp"
 #include "pklog/basics/pklog_error.hpp"
+#include "pklog/commands/activity_merge.hpp"
 #include "pklog/days/log_archives.hpp"
 #include "pklog/days/log_backup.hpp"
 #include "pklog/days/log_days.hpp"
@@ -234,6 +236,16 @@ int runMerge(const CommandContext& context, const MergeOptions& options) {
   std::size_t records = 0;
   for (const auto& [file, written] : plan.writes)
     records += written.size();
+  if (!options.git && !options.otherKey) {
+    // The other copy's record of activities, beside its log, by the activities' key.
+    const std::size_t activities = mergeActivityRecord(
+        activityStorePath(context.logPath), activityStorePath(options.other), options.dryRun);
+    if (activities > 0) {
+      context.out << activities << (activities == 1 ? " activity" : " activities")
+                  << (options.dryRun ? " would be added" : " added") << " to "
+                  << activityStorePath(context.logPath) << "\n";
+    }
+  }
   if (options.dryRun || records == 0) {
     told.out << records << (records == 1 ? " record" : " records")
              << (options.dryRun ? " would change" : " changed") << "\n";
@@ -250,8 +262,22 @@ int runMerge(const CommandContext& context, const MergeOptions& options) {
   return 0;
 }
 
-bool mergesConflictCopy(ConflictOf of) {
-  return of != ConflictOf::kCompanion;
+// The record of activities' copy merged by the activities' key, then kept under a name that is
+// no conflict copy's: NAME.merged-YYYYMMDD-HHMMSS-DEVICE.EXT.
+int mergeActivityCopy(const CommandContext& context, const ConflictCopy& copy, bool dryRun) {
+  context.out << "conflict copy: " << copy.path << "\n";
+  const std::size_t added = mergeActivityRecord(copy.original, copy.path, dryRun);
+  context.out << added << (added == 1 ? " activity" : " activities")
+              << (dryRun ? " would be added" : " added") << " to " << copy.original << "\n";
+  if (dryRun) return 0;
+  const std::string mark = ".sync-conflict-" + copy.name.when + "-" + copy.name.device;
+  std::string kept = copy.path;
+  kept.replace(kept.find(mark), mark.size(), ".merged-" + copy.name.when + "-" + copy.name.device);
+  if (systemCalls().renameat(AT_FDCWD, copy.path.c_str(), AT_FDCWD, kept.c_str()) != 0) {
+    dataError(copy.path + ": merged, but could not be renamed: " + std::strerror(errno));
+  }
+  context.out << "kept: " << kept << "\n";
+  return 0;
 }
 
 int runConflictMerges(const CommandContext& context, bool dryRun) {
@@ -263,10 +289,8 @@ int runConflictMerges(const CommandContext& context, bool dryRun) {
   }
   int status = 0;
   for (const ConflictCopy& copy : copies) {
-    if (!mergesConflictCopy(copy.of)) {
-      context.err << "pklog: merge: " << copy.path << ": not merged: only the log's and its "
-                  << "archives' copies are\n";
-      status = kDataStatus;
+    if (copy.of == ConflictOf::kCompanion) {
+      status = std::max(status, mergeActivityCopy(context, copy, dryRun));
       continue;
     }
     MergeOptions options;

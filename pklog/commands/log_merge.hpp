@@ -26,11 +26,8 @@ struct MergeOptions {
 int runMerge(const CommandContext& context, const MergeOptions& options);
 
 // merge --conflicts: each conflict copy a synced folder made of the log or of an archive merged
-// into its file, then removed (a copy of it kept beside the backup).
+// into its file, then removed (a copy of it kept beside the backup); a copy of the record of
+// activities merged by the activities' key, then kept under another name.
 int runConflictMerges(const CommandContext& context, bool dryRun);
-
-// Whether merge --conflicts merges a conflict copy of this kind: those of the log and the
-// archives, not the record of activities'. check tells which.
-bool mergesConflictCopy(ConflictOf of);
 
 }  // namespace pk::pklog

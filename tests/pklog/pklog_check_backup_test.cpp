@@ -92,11 +92,9 @@ TEST(PklogCheck, NamesEachConflictCopyOfTheDiarysFiles) {
   const std::string originals[] = {"training-2025.log", "training.activities.sqlite",
                                    "training.log"};
   std::string expected;
-  // The record of activities' copy is not merged, and check says so.
-  const char* merged[] = {"folds it in", "leaves it unmerged", "folds it in"};
   for (int i = 0; i < 3; ++i) {
     expected += std::string(copies[i]) + ": a conflict copy of " + originals[i] +
-                ", set aside by a synced folder; pklog merge --conflicts " + merged[i] + "\n";
+                ", set aside by a synced folder; pklog merge --conflicts folds it in\n";
   }
   EXPECT_EQ(result.out,
             "training.log: 640 bytes, 5 records, 1 written\n" + expected + "3 problems\n");

@@ -202,5 +202,45 @@ TEST_F(PklogMerge, ConflictCopiesAreMergedIntoTheirFilesThenRemovedAndKept) {
   EXPECT_EQ(runPklog(laptop_.path(), {"check"}).out.find("conflict copy"), std::string::npos);
 }
 
+// Each machine imported a watch's file of its own, and both the same one: the records of
+// activities merge by the activities' key, the day's record with the log.
+TEST(PklogMergeActivities, EachMachinesActivitiesAreAddedOnceByTheirKey) {
+  const std::string samples = PKLOG_SAMPLES;
+  TempDir laptop, desktop;
+  expectRun(laptop, {"import", "--sport", "all", samples + "/tcx/test.tcx"});
+  expectRun(desktop, {"import", "--sport", "all", samples + "/gpx/cerknicko-jezero.gpx"});
+  expectRun(desktop, {"import", "--sport", "all", samples + "/tcx/test.tcx"});
+  const auto listed = [](const TempDir& dir) { return runPklog(dir.path(), {"activities"}).out; };
+  const std::string desktops = listed(desktop);
+  const RunResult dry =
+      runPklog(laptop.path(), {"merge", "--dry-run", desktop.file("training.log")});
+  EXPECT_NE(dry.out.find("7 activities would be added to"), std::string::npos) << dry.out;
+  const RunResult run = runPklog(laptop.path(), {"merge", desktop.file("training.log")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("7 activities added to training.activities.sqlite"), std::string::npos)
+      << run.out;
+  // The same list on both: test.tcx's run once, not twice.
+  EXPECT_EQ(listed(laptop), desktops);
+  const RunResult again = runPklog(desktop.path(), {"merge", laptop.file("training.log")});
+  EXPECT_EQ(again.out.find("activities added"), std::string::npos) << again.out;
+  for (const char* name : {"training-2010.log", "training-2012.log"})
+    EXPECT_EQ(laptop.readFile(name), desktop.readFile(name)) << name;
+
+  // A synced folder's copy of the record: merged the same way, then kept under another name.
+  TempDir third;
+  expectRun(third, {"import", "--sport", "all", samples + "/tcx/sup_activity_1.tcx"});
+  const std::string copy = "training.activities.sync-conflict-20261230-101500-ABCDEFG.sqlite";
+  std::filesystem::copy_file(third.file("training.activities.sqlite"), laptop.file(copy));
+  const RunResult conflicts = runPklog(laptop.path(), {"merge", "--conflicts"});
+  ASSERT_EQ(conflicts.status, 0) << conflicts.err;
+  EXPECT_NE(conflicts.out.find("1 activity added"), std::string::npos) << conflicts.out;
+  const std::vector<std::string> names = namesIn(laptop);
+  EXPECT_EQ(std::count(names.begin(), names.end(), copy), 0);
+  EXPECT_EQ(std::count(names.begin(), names.end(),
+                       "training.activities.merged-20261230-101500-ABCDEFG.sqlite"),
+            1);
+  EXPECT_NE(listed(laptop).find("sup_activity_1.tcx"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace pk::test
