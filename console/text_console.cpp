@@ -192,8 +192,27 @@ inline void TextConsole::writeCode(std::uint8_t code) {
 }
 
 void TextConsole::writeText(std::string_view text) {
-  for (char byte : text)
-    writeCode(static_cast<std::uint8_t>(byte));
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  const std::size_t size = text.size();
+  std::size_t i = 0;
+  while (i < size) {
+    if (bytes[i] < 32 || column_ == kColumns) {
+      writeCode(bytes[i++]);
+      continue;
+    }
+    // The commonest text: glyphs short of the row's last column, which need no wrap, each made
+    // from one blank in the current colours.
+    const Cell pen = blank();
+    Cell* cell = &cellsRef()[index(row_, column_)];
+    const std::size_t end = std::min(size, i + static_cast<std::size_t>(kColumns - column_));
+    const std::size_t start = i;
+    for (; i < end && bytes[i] >= 32; ++i, ++cell) {
+      *cell = pen;
+      cell->character = bytes[i];
+    }
+    column_ += static_cast<int>(i - start);
+    rowsWritten_ |= std::uint32_t{1} << (row_ - 1);
+  }
 }
 
 void TextConsole::printText(std::string_view text) {

@@ -560,10 +560,8 @@ int TerminalView::asciiRun(const Cell* want, int c, std::uint8_t erasedBackgroun
 
 void TerminalView::paint(const Screen& target, Cell erased, std::uint32_t rows, const Cell& fill,
                          std::string& out) {
-  // Every blank on the erased background looks erased: two plain ones are passed over at once,
-  // whatever their foregrounds, and a row known to be such blanks throughout is not read.
-  const std::uint64_t erasedPair =
-      twice(std::bit_cast<std::uint32_t>(Cell{' ', 0, erased.background, false}));
+  const std::uint64_t erasedPair = twice(std::bit_cast<std::uint32_t>(erased));
+  // A row known to be blanks on the erased background throughout is not read.
   const bool fillErased = isBlankGlyph(fill.character) && fill.background == erased.background;
   // The glyphs of a run the cursor passes along in one pen and set gathered here and appended at
   // once: most of a painted screen is such runs (a chart's rows of bars three columns apart).
@@ -581,7 +579,7 @@ void TerminalView::paint(const Screen& target, Cell erased, std::uint32_t rows, 
     const Cell* want = &target[(r - 1) * kColumns];
     for (int c = 1; c <= kColumns; ++c) {
       // Two cells at a time over the erased ones.
-      while (c < kColumns && (twoCells(want + c - 1) & kTwoGlyphsAndBackgrounds) == erasedPair)
+      while (c < kColumns && twoCells(want + c - 1) == erasedPair)
         c += 2;
       if (c > kColumns) break;
       const Cell& cell = want[c - 1];
@@ -633,7 +631,9 @@ void TerminalView::paint(const Screen& target, Cell erased, std::uint32_t rows, 
         length += text.size();
         // Then the commonest stretch of a screen of text: printable ASCII in the same pen, or
         // one erased blank before such a glyph (sent as a blank, as the gap above would be).
-        if (utf8_) c = asciiRun(want, c, erased.background, run, length);
+        // Looked for only after such a glyph: a chart's bars are glyphs of their own, one a cell.
+        if (utf8_ && c < kColumns && printableAscii(std::bit_cast<std::uint32_t>(cell)))
+          c = asciiRun(want, c, erased.background, run, length);
       }
       head_.column = c < kColumns ? c + 1 : 0;
     }
