@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
     }
     // A wait for another program's lock ends as the program does anywhere else: with the break
     // key or a terminating signal, for as long as neither comes.
-    pk::setLockWait({&pk::waitForEndingSignal, -1});
+    pk::setLockWait({&pk::addEndingSignals, &pk::readSignalsForAWait, -1});
     pk::Seams seams;
     seams.console = terminal.io();
     result = pk::runProgram(seams, STDERR_FILENO);

@@ -4,7 +4,6 @@
 #include "log/log_file.hpp"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/types.h>
 
 #include <algorithm>
@@ -57,32 +56,35 @@ RecordsLock::~RecordsLock() {
 }
 
 // The lock, once the other program's is let go or, when the program's wait ends first, a
-// LogStep::kLocked failure. A wait that nothing may end is the kernel's own (F_OFD_SETLKW); any
-// other tries again after each pause, the pauses doubling from a millisecond: a lock held for
-// one write is had at once, and a long wait wakes a few times a second.
+// LogStep::kLocked failure. A lock held for one write is had at the first try; a longer one is
+// waited for asleep in the kernel (lock_wait.hpp), woken by nothing but the lock or what ends the
+// wait.
 bool RecordsLock::acquire(DayNumber day) {
-  const LockWait& wait = lockWait();
-  if (wait.givenUp == nullptr && wait.limitMs < 0) return apply(F_WRLCK, F_OFD_SETLKW);
-  constexpr int kLongestPauseMs = 64;
-  int waited = 0;
-  for (int pause = 1;; pause = std::min(pause * 2, kLongestPauseMs)) {
-    if (apply(F_WRLCK, F_OFD_SETLK)) return true;
-    if (errno != EAGAIN && errno != EACCES) return false;
-    if (wait.limitMs >= 0 && waited >= wait.limitMs) throwLogFailure(LogStep::kLocked, 0, day);
-    const int ms = wait.limitMs >= 0 ? std::min(pause, wait.limitMs - waited) : pause;
-    if (wait.givenUp != nullptr ? wait.givenUp(ms) : (poll(nullptr, 0, ms), false)) {
-      throwLogFailure(LogStep::kLocked, 0, day);
-    }
-    waited += ms;
+  if (apply(F_WRLCK, F_OFD_SETLK)) return true;
+  if (errno != EAGAIN && errno != EACCES) return false;
+  struct flock range = this->range(F_WRLCK);
+  switch (waitForLock(fd_, range)) {
+    case LockWaitEnd::kTaken:
+      return true;
+    case LockWaitEnd::kFailed:
+      return false;
+    case LockWaitEnd::kGivenUp:
+      break;
   }
+  throwLogFailure(LogStep::kLocked, 0, day);
 }
 
-bool RecordsLock::apply(short type, int command) {
+struct flock RecordsLock::range(short type) const {
   struct flock range {};
   range.l_type = type;
   range.l_whence = SEEK_SET;
   range.l_start = position_;
   range.l_len = length_;
+  return range;
+}
+
+bool RecordsLock::apply(short type, int command) {
+  struct flock range = this->range(type);
   const SystemCalls& sys = systemCalls();
   return retryInterrupted([&] { return sys.lock(fd_, command, &range); }) == 0;
 }

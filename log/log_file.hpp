@@ -3,6 +3,7 @@
 // the name points to. Every failure is a LogFailure.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <functional>
@@ -36,6 +37,7 @@ class RecordsLock {
  private:
   bool acquire(DayNumber day);
   bool apply(short type, int command);
+  struct flock range(short type) const;
 
   int fd_;
   off_t position_;

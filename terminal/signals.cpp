@@ -208,13 +208,12 @@ bool readSignalsForAWait() {
   return gInterrupt.load() || gTerminate.load() != 0;
 }
 
-bool waitForEndingSignal(int ms) {
-  struct pollfd ready {
-    gSignalFd, POLLIN, 0
-  };
-  // Without the signalfd (before start-up, after the way out) the pause alone.
-  poll(&ready, gSignalFd >= 0 ? 1 : 0, ms);
-  return readSignalsForAWait();
+void addEndingSignals(sigset_t* set) {
+  for (int signo : kReadSignals) {
+    if (endsTheProcess(signo)) sigaddset(set, signo);
+  }
+  for (int signo = SIGRTMIN; signo <= SIGRTMAX; ++signo)
+    sigaddset(set, signo);
 }
 
 bool signalEventsWaiting() {

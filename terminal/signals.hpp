@@ -1,10 +1,13 @@
 // Signal handling for the terminal. The signals the program acts on are blocked and read through
-// a signalfd where the program waits (for keys, for the terminal to take output, for another
-// program's lock), so a start-up sets no handler for them: each is recorded as it is read, and one
-// whose default ends the process ends it through the end procedure. Only the crash signals that
+// a signalfd where the program waits (for keys, for the terminal to take output), so a start-up
+// sets no handler for them (a wait for another program's lock lets them through for its length
+// alone, and hands them back blocked, see addEndingSignals): each is recorded as it is read, and
+// one whose default ends the process ends it through the end procedure. Only the crash signals that
 // the program's own code can raise have handlers: they put the terminal back with
 // async-signal-safe calls and die as they would have.
 #pragma once
+
+#include <signal.h>
 
 #include <string_view>
 
@@ -44,9 +47,10 @@ int signalWakeFd();
 // Reads what the signalfd holds and records it, for takeSignalEvents; for a wait that is not the
 // key loop's. True when the break key or a terminating signal has been recorded.
 bool readSignalsForAWait();
-// Waits up to `ms` milliseconds for a signal, for a wait that keys do not end (another program's
-// lock on a record): true when the break key or a terminating signal has come, now or before.
-bool waitForEndingSignal(int ms);
+// Adds the signals that end a wait that keys do not end (another program's lock on a record): the
+// break key's and every read signal whose default ends the process. Such a wait lets them through
+// for its length alone and hands each back, blocked, for readSignalsForAWait.
+void addEndingSignals(sigset_t* set);
 // Whether a signal was recorded and not yet taken: the key loop then acts on it before it polls.
 bool signalEventsWaiting();
 // Reads the signalfd and returns what arrived since the last call.

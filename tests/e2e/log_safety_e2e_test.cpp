@@ -229,7 +229,7 @@ TEST(LogSafetyLocks, TheBreakKeyOrASignalEndsAWaitForAnotherProgramsLock) {
     PtySession s(inDirectory(dir));
     ASSERT_TRUE(s.waitFor(fullMenu(), kDefaultTimeout, "menu"));
     ASSERT_TRUE(answerDialogue(s, "E", {"1/5", "7", "8", "9", "10"}));
-    ASSERT_TRUE(s.waitFor([](const PtySession& p) { return pausesForALock(p.pid()); },
+    ASSERT_TRUE(s.waitFor([](const PtySession& p) { return waitsForALock(p.pid()); },
                           kDefaultTimeout, "the entry waiting for the record's lock"));
     if (c.signal == 0) {
       s.type(kCtrlC);
@@ -251,8 +251,9 @@ TEST(LogSafetyLocks, ALockLetGoWhileTheEntryWaitsIsTakenAndTheEntryWritten) {
   PtySession s(inDirectory(dir));
   ASSERT_TRUE(s.waitFor(fullMenu(), kDefaultTimeout, "menu"));
   ASSERT_TRUE(answerDialogue(s, "E", kAnswers));
-  ASSERT_TRUE(s.waitFor([](const PtySession& p) { return pausesForALock(p.pid()); },
-                        kDefaultTimeout, "the entry waiting for the record's lock"));
+  ASSERT_TRUE(s.waitFor([](const PtySession& p) { return waitsForALock(p.pid()); }, kDefaultTimeout,
+                        "the entry waiting for the record's lock"));
+  EXPECT_TRUE(sleepsThroughASecond(s.pid())) << "asleep in the wait";
   other.release();
   ASSERT_TRUE(s.waitFor(menuPrompt(22), kDefaultTimeout, "the menu after the entry"));
   quitCleanly(s);

@@ -62,7 +62,7 @@ TEST(PklogTwoWriters, TheDiaryWaitsForTheDayPklogIsWriting) {
   PtySession diary(inDirectory(dir));
   ASSERT_TRUE(diary.waitFor(fullMenu()));
   ASSERT_TRUE(answerDialogue(diary, "E", {"3/15", "7", "50", "8", "165"}));
-  ASSERT_TRUE(diary.waitFor([](const PtySession& p) { return pausesForALock(p.pid()); },
+  ASSERT_TRUE(diary.waitFor([](const PtySession& p) { return waitsForALock(p.pid()); },
                             kDefaultTimeout, "the diary waiting for the day's lock"));
   EXPECT_EQ(dir.readFile("training.log"), logBytes(74, {{74, {3, 30, 6, 150}}}));
 
@@ -89,12 +89,8 @@ TEST(PklogTwoWriters, ADayAnotherProgramKeepsLockedIsWaitedForAFewSecondsAtMost)
     ASSERT_TRUE(other.held());
     const Started pklog =
         startProgram(PKLOG_BINARY, weighIn, RunOptions{dir.path(), std::nullopt, {}, std::nullopt});
-    bool waiting = false;
-    for (int tick = 0; tick < 2000 && !waiting; ++tick) {
-      waiting = pausesForALock(pklog.pid);
-      if (!waiting) ::usleep(1000);
-    }
-    EXPECT_TRUE(waiting) << "pklog never waited for the lock";
+    ASSERT_TRUE(waitsForALockWithin(pklog.pid, Millis{2000})) << "pklog never waited for the lock";
+    EXPECT_TRUE(sleepsThroughASecond(pklog.pid)) << "asleep in the wait";
     other.release();
     const RunResult result = finishProgram(pklog, std::nullopt);
     EXPECT_EQ(result.status, 0) << result.err;
@@ -112,6 +108,21 @@ TEST(PklogTwoWriters, ADayAnotherProgramKeepsLockedIsWaitedForAFewSecondsAtMost)
     EXPECT_EQ(result.err,
               "pklog: training.log: locked by another program (record 74 still locked after 5 "
               "seconds)\n");
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(dir.readFile("training.log"), before);
+  }
+  for (const int signo : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE("ended by signal " + std::to_string(signo));
+    TempDir dir;
+    dir.writeFile("training.log", before);
+    RecordLock other(dir.file("training.log"), 74);
+    ASSERT_TRUE(other.held());
+    const Started pklog =
+        startProgram(PKLOG_BINARY, weighIn, RunOptions{dir.path(), std::nullopt, {}, std::nullopt});
+    ASSERT_TRUE(waitsForALockWithin(pklog.pid, Millis{2000}));
+    ::kill(pklog.pid, signo);
+    const RunResult result = finishProgram(pklog, std::nullopt);
+    EXPECT_EQ(result.signal, signo) << "killed, as a command line tool is";
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(dir.readFile("training.log"), before);
   }
@@ -134,7 +145,7 @@ TEST(PklogTwoWriters, TheSameDayOfTwoYearsKeepsBothWriters) {
   PtySession diary(inDirectory(dir));
   ASSERT_TRUE(diary.waitFor(fullMenu()));
   ASSERT_TRUE(answerDialogue(diary, "E", {"", "7", "50", "8", "165"}));
-  ASSERT_TRUE(diary.waitFor([](const PtySession& p) { return pausesForALock(p.pid()); },
+  ASSERT_TRUE(diary.waitFor([](const PtySession& p) { return waitsForALock(p.pid()); },
                             kDefaultTimeout, "the diary waiting for the day's lock"));
 
   kill(pklog.pid, SIGCONT);

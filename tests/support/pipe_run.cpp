@@ -101,6 +101,7 @@ RunResult finishProgram(const Started& started, const std::optional<std::string>
   }
   result.peakKilobytes = usage.ru_maxrss;
   if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   return result;
 }
 

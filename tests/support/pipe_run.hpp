@@ -16,6 +16,7 @@ struct RunResult {
   std::string out;
   std::string err;
   long peakKilobytes = 0;  // the most memory it held at once (its maximum resident set)
+  int signal = 0;          // the signal it died of, if any
 };
 
 struct RunOptions {

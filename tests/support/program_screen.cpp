@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <optional>
+#include <thread>
 
 #include "calendar/day_number.hpp"
 #include "tests/support/other_user.hpp"
@@ -42,11 +44,36 @@ bool waitsToWrite(int pid) {
   return read && (first.events & POLLOUT) != 0;
 }
 
-bool pausesForALock(int pid) {
+bool waitsForALock(int pid) {
   long number = -1;
-  unsigned long fds = 0;
-  unsigned long count = 0;
-  return blockedIn(pid, number, fds, count) && number == SYS_poll && count <= 1;
+  unsigned long fd = 0;
+  unsigned long command = 0;
+  return blockedIn(pid, number, fd, command) && number == SYS_fcntl && command == F_OFD_SETLKW;
+}
+
+bool waitsForALockWithin(int pid, Millis timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    if (waitsForALock(pid)) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(Millis{10});
+  }
+}
+
+::testing::AssertionResult sleepsThroughASecond(int pid) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/schedstat";
+  auto timesRun = [&path] {
+    std::ifstream schedstat(path);
+    unsigned long long running = 0, waiting = 0, times = 0;
+    schedstat >> running >> waiting >> times;
+    return schedstat ? std::optional(times) : std::nullopt;
+  };
+  const auto before = timesRun();
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const auto after = timesRun();
+  if (!before || !after) return ::testing::AssertionFailure() << "no " << path;
+  if (*after - *before <= 2) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "woken " << *after - *before << " times in a second";
 }
 
 std::string padded(std::string text) {

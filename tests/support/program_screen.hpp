@@ -34,10 +34,16 @@ inline constexpr std::string_view kQuestions[] = {
     "How did it feel (scale of 1-10)", "What did you weigh"};
 
 // What a process of the program waits in, read from /proc: for the terminal to take its output
-// (a write, or a poll for room in it), or in a pause of its wait for another program's lock (a
-// poll on the signals' descriptor alone, or on none).
+// (a write, or a poll for room in it), or for another program's lock (the kernel's wait for it).
 bool waitsToWrite(int pid);
-bool pausesForALock(int pid);
+bool waitsForALock(int pid);
+// waitsForALock for a process that no screen announces (pklog): looked at every few milliseconds
+// until it holds or `timeout` has passed.
+bool waitsForALockWithin(int pid, Millis timeout);
+// The process sleeps through a second, as a wait that nothing polls does: read from the scheduler
+// (/proc/PID/schedstat), it was given the processor at most twice. A poll, however rare, shows as
+// many times as it looked.
+::testing::AssertionResult sleepsThroughASecond(int pid);
 
 // A row's text as the screen holds it: 80 columns, blanks after the text.
 std::string padded(std::string text);
