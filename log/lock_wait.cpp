@@ -64,13 +64,17 @@ class WaitSignals {
     action.sa_sigaction = onEndingSignal;
     action.sa_mask = caught_;  // one at a time: another that comes waits, blocked
     action.sa_flags = SA_SIGINFO;
+    // One that may not be caught (a signal a debugger keeps for itself) keeps its disposition.
+    sigemptyset(&handled_);
     for (int signo = 1; signo < NSIG; ++signo) {
-      if (sigismember(&caught_, signo) == 1) sigaction(signo, &action, &before_[signo]);
+      if (sigismember(&caught_, signo) == 1 && sigaction(signo, &action, &before_[signo]) == 0) {
+        sigaddset(&handled_, signo);
+      }
     }
   }
   ~WaitSignals() {
     for (int signo = 1; signo < NSIG; ++signo) {
-      if (sigismember(&caught_, signo) == 1) sigaction(signo, &before_[signo], nullptr);
+      if (sigismember(&handled_, signo) == 1) sigaction(signo, &before_[signo], nullptr);
     }
     pthread_sigmask(SIG_SETMASK, &mask_, nullptr);
   }
@@ -80,7 +84,8 @@ class WaitSignals {
  private:
   sigset_t caught_;
   sigset_t mask_;
-  struct sigaction before_[NSIG];
+  sigset_t handled_;
+  struct sigaction before_[NSIG] {};
 };
 
 // The limit's one-shot timer, armed for `ms` while it lives. Its signal, should it have come after
