@@ -76,13 +76,16 @@ TEST(PklogTwoWriters, TheDiaryWaitsForTheDayPklogIsWriting) {
   EXPECT_TRUE(logIs(dir.readFile("training.log"), withWrittenDays("", {{74, {7, 50, 8, 165}}})));
 }
 
-// Another program keeps day 74 locked: pklog waits for it a few seconds, and writes once it is let
-// go within them; kept past them, it stops with one line and writes nothing.
+// Another program keeps day 74 locked: pklog waits for it a few seconds, asleep, and writes once it
+// is let go within them; kept past them, it stops with one line and writes nothing. Ctrl-C or
+// SIGTERM end the wait as they end a command line tool anywhere.
 TEST(PklogTwoWriters, ADayAnotherProgramKeepsLockedIsWaitedForAFewSecondsAtMost) {
   const std::string before = logBytes(74, {{74, {3, 30, 6, 150}}});
   const std::vector<std::string> weighIn = {"add", "3/15", "--weight", "155"};
-  {
-    SCOPED_TRACE("let go during the wait");
+  // 0: the lock let go during the wait.
+  for (const int signo : {0, SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signo == 0 ? "let go during the wait"
+                            : "ended by signal " + std::to_string(signo));
     TempDir dir;
     dir.writeFile("training.log", before);
     RecordLock other(dir.file("training.log"), 74);
@@ -90,12 +93,22 @@ TEST(PklogTwoWriters, ADayAnotherProgramKeepsLockedIsWaitedForAFewSecondsAtMost)
     const Started pklog =
         startProgram(PKLOG_BINARY, weighIn, RunOptions{dir.path(), std::nullopt, {}, std::nullopt});
     ASSERT_TRUE(waitsForALockWithin(pklog.pid, Millis{2000})) << "pklog never waited for the lock";
-    EXPECT_TRUE(sleepsThroughASecond(pklog.pid)) << "asleep in the wait";
-    other.release();
+    if (signo == 0) {
+      EXPECT_TRUE(sleepsThroughASecond(pklog.pid)) << "asleep in the wait";
+      other.release();
+    } else {
+      ::kill(pklog.pid, signo);
+    }
     const RunResult result = finishProgram(pklog, std::nullopt);
-    EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_NE(result.out.find("miles 3, time 30, feel 6, weight 155"), std::string::npos)
-        << result.out;
+    if (signo == 0) {
+      EXPECT_EQ(result.status, 0) << result.err;
+      EXPECT_NE(result.out.find("miles 3, time 30, feel 6, weight 155"), std::string::npos)
+          << result.out;
+    } else {
+      EXPECT_EQ(result.signal, signo) << "killed, as a command line tool is";
+      EXPECT_EQ(result.out, "");
+      EXPECT_EQ(dir.readFile("training.log"), before);
+    }
   }
   {
     SCOPED_TRACE("kept");
@@ -108,21 +121,6 @@ TEST(PklogTwoWriters, ADayAnotherProgramKeepsLockedIsWaitedForAFewSecondsAtMost)
     EXPECT_EQ(result.err,
               "pklog: training.log: locked by another program (record 74 still locked after 5 "
               "seconds)\n");
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(dir.readFile("training.log"), before);
-  }
-  for (const int signo : {SIGINT, SIGTERM}) {
-    SCOPED_TRACE("ended by signal " + std::to_string(signo));
-    TempDir dir;
-    dir.writeFile("training.log", before);
-    RecordLock other(dir.file("training.log"), 74);
-    ASSERT_TRUE(other.held());
-    const Started pklog =
-        startProgram(PKLOG_BINARY, weighIn, RunOptions{dir.path(), std::nullopt, {}, std::nullopt});
-    ASSERT_TRUE(waitsForALockWithin(pklog.pid, Millis{2000}));
-    ::kill(pklog.pid, signo);
-    const RunResult result = finishProgram(pklog, std::nullopt);
-    EXPECT_EQ(result.signal, signo) << "killed, as a command line tool is";
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(dir.readFile("training.log"), before);
   }
