@@ -4,14 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "log/archive_name.hpp"
 #include "tests/pklog/pklog_run.hpp"
+#include "tests/support/record_lock.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace pk::test {
@@ -134,6 +137,21 @@ TEST_F(PklogMerge, ARecordWithoutAWriteTimeIsReportedAndKeptInTheBackup) {
   const std::vector<std::string> backups = backupsIn(laptop_);
   ASSERT_EQ(backups.size(), 1u);
   EXPECT_EQ(laptop_.readFile(backups[0]), before) << "the laptop's day 2, kept";
+}
+
+TEST_F(PklogMerge, ARecordTheDiaryKeepsLockedIsWaitedForBeforeAnythingIsRead) {
+  expectRun(desktop_, {"add", "2026-01-06", "--miles", "6"});
+  const std::optional<std::string> before = laptop_.readFile("training.log");
+  RecordLock diary(laptop_.file("training.log"), 74);
+  ASSERT_TRUE(diary.held());
+  const Started merging = startProgram(PKLOG_BINARY, {"merge", desktop_.file("training.log")},
+                                       RunOptions{laptop_.path(), std::nullopt, {}, std::nullopt});
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(laptop_.readFile("training.log"), before) << "written while the diary held day 74";
+  diary.release();
+  const RunResult run = finishProgram(merging, std::nullopt);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(fieldsOf(*laptop_.readFile("training.log"), 6), (LogFields{6, 0, 0, 0}));
 }
 
 TEST_F(PklogMerge, ADryRunSaysWhatWouldChangeAndWritesNothing) {
