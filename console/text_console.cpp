@@ -78,16 +78,14 @@ void TextConsole::clearTo(const Cell& blank) {
 }
 
 inline Cell TextConsole::blank() const {
-  return Cell{' ', foreground_, background_, blink_};
+  return pen_;
 }
 
 void TextConsole::setUpScreen() {
   if (textMode_) return;
   textMode_ = true;
   if (io.enterTextMode) io.enterTextMode(io.context);
-  foreground_ = 7;
-  background_ = 0;
-  blink_ = false;
+  pen_ = Cell{};
   clearTo(blank());
   row_ = 1;
   column_ = 1;
@@ -109,10 +107,10 @@ void TextConsole::setColors(std::optional<int> foreground, std::optional<int> ba
     raiseRunTimeError(5, site::kSetColorsBackground);
   }
   if (foreground) {
-    foreground_ = static_cast<std::uint8_t>(*foreground & 15);
-    blink_ = *foreground >= 16;
+    pen_.foreground = static_cast<std::uint8_t>(*foreground & 15);
+    pen_.blink = *foreground >= 16;
   }
-  if (background) background_ = static_cast<std::uint8_t>(*background & 7);
+  if (background) pen_.background = static_cast<std::uint8_t>(*background & 7);
 }
 
 namespace {

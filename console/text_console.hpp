@@ -97,9 +97,9 @@ class TextConsole {
   int cursorColumn() const { return column_; }
   bool cursorVisible() const { return cursorVisible_; }
   bool inTextMode() const { return textMode_; }
-  int foreground() const { return foreground_; }
-  int background() const { return background_; }
-  bool blink() const { return blink_; }
+  int foreground() const { return pen_.foreground; }
+  int background() const { return pen_.background; }
+  bool blink() const { return pen_.blink; }
   std::deque<KeyPress>& keyQueue() { return keys_; }
 
   // Rows of the scroll area moved up since the screen was last shown, so that the terminal can be
@@ -132,9 +132,8 @@ class TextConsole {
   Cell clearedTo_{};
   int row_ = 1;
   int column_ = 1;
-  std::uint8_t foreground_ = 7;
-  std::uint8_t background_ = 0;
-  bool blink_ = false;
+  // The current colours as the blank they write: each glyph is that cell with its code.
+  Cell pen_{};
   bool cursorVisible_ = false;
   bool textMode_ = false;
   int pendingScrolls_ = 0;
