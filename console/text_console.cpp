@@ -3,6 +3,7 @@
 #include "console/text_console.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "console/console_exit.hpp"
@@ -63,15 +64,23 @@ TextConsole::TextConsole() {
 }
 
 void TextConsole::clearTo(const Cell& blank) {
-  // Rows already the same blank need no copy; a clear to another blank fills the whole screen.
-  if (blank == clearedTo_) {
-    for (int r = 1; r <= kRows; ++r) {
-      if ((rowsWritten_ & (std::uint32_t{1} << (r - 1))) == 0) continue;
-      Cell* row = cellsRef().data() + (r - 1) * kColumns;
-      std::fill(row, row + kColumns, blank);
-    }
-  } else {
+  if (!(blank == clearedTo_)) {
     fillScreen(cellBytes_, blank);
+  } else if (rowsWritten_ != 0) {
+    // The other rows are that blank already: the first row written is filled as the screen is,
+    // and copied whole to the rest.
+    Cell* cells = cellsRef().data();
+    const int first = std::countr_zero(rowsWritten_);
+    Cell* row = cells + first * kColumns;
+    row[0] = blank;
+    for (int done = 1; done < kColumns;) {
+      const int more = std::min(done, kColumns - done);
+      std::memcpy(row + done, row, static_cast<std::size_t>(more) * sizeof(Cell));
+      done += more;
+    }
+    for (std::uint32_t rest = rowsWritten_ & (rowsWritten_ - 1); rest != 0; rest &= rest - 1) {
+      std::memcpy(cells + std::countr_zero(rest) * kColumns, row, kColumns * sizeof(Cell));
+    }
   }
   clearedTo_ = blank;
   rowsWritten_ = 0;
@@ -230,7 +239,16 @@ void TextConsole::printCodeAt(int row, int column, std::uint8_t code) {
   checkColumn(column);
   row_ = row;
   column_ = column;
-  printCode(code);
+  if (stopRequest.load() || code < 32 || column == kColumns) {
+    printCode(code);
+    return;
+  }
+  // A glyph short of the last column, a chart's every cell: put with no control or wrap to check.
+  Cell& cell = cellsRef()[index(row, column)];
+  cell = pen_;
+  cell.character = code;
+  rowsWritten_ |= std::uint32_t{1} << (row - 1);
+  column_ = column + 1;
 }
 
 void TextConsole::tabTo(int column) {

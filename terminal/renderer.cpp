@@ -255,6 +255,11 @@ void Renderer::render(const TextConsole& model, int scrolls, std::string& out) {
   const bool drawCursor = drawnCursor_ && cursorWanted;
   const Screen& target = drawCursor ? withDrawnCursor(model) : model.cells();
 
+  // A clear reads only the rows the model wrote since its own last clear (and the cursor's, if
+  // drawn): the others are its blank throughout.
+  std::uint32_t written = model.rowsWritten();
+  if (drawCursor) written |= TerminalView::rowBit(model.cursorRow());
+
   if (!valid_) {
     // Nothing on the terminal is known: reset the region (so that line feeds may move the
     // cursor), clear, and paint.
@@ -265,11 +270,8 @@ void Renderer::render(const TextConsole& model, int scrolls, std::string& out) {
       out += glyphs_->enableLineDrawing();
       out += glyphs_->exitLineDrawing();
     }
-    // Only the rows the model wrote since its last clear are read (and the cursor's, if drawn).
-    std::uint32_t rows = model.rowsWritten();
-    if (drawCursor) rows |= TerminalView::rowBit(model.cursorRow());
-    const Clearing clearing = clearingFor(target, rows, model.clearedTo());
-    view_.clearAndPaint(clearing.pen, clearing.blank, target, out, rows, model.clearedTo());
+    const Clearing clearing = clearingFor(target, written, model.clearedTo());
+    view_.clearAndPaint(clearing.pen, clearing.blank, target, out, written, model.clearedTo());
   } else if (scrolls > 0 && scrolls < kScrollRows) {
     weighScroll(target, scrolls, out);
   } else {
@@ -278,10 +280,10 @@ void Renderer::render(const TextConsole& model, int scrolls, std::string& out) {
     // The rows that changed are found once, for the bound and the diff alike.
     const std::uint32_t rows = view_.rowsToChange(target);
     if (backgroundErase_ && view_.blanksToSend(target, rows) > kClearBytes) {
-      const Clearing clearing = clearingFor(target);
+      const Clearing clearing = clearingFor(target, written, model.clearedTo());
       if (view_.clearingSavesMore(target, view_.erasedBy(clearing.pen, clearing.blank),
                                   kClearBytes)) {
-        view_.clearAndPaint(clearing.pen, clearing.blank, target, out);
+        view_.clearAndPaint(clearing.pen, clearing.blank, target, out, written, model.clearedTo());
       } else {
         view_.diff(target, out, rows);
       }

@@ -524,8 +524,7 @@ void TerminalView::clearAndPaint(const Cell& pen, const Cell& blank, const Scree
 namespace {
 
 bool printableAscii(std::uint32_t cell) {
-  const std::uint32_t code = cell & 0xff;
-  return code > ' ' && code < 127;
+  return static_cast<std::uint8_t>((cell & 0xff) - '!') < 127 - '!';
 }
 
 }  // namespace
@@ -632,7 +631,7 @@ void TerminalView::paint(const Screen& target, Cell erased, std::uint32_t rows, 
         // Then the commonest stretch of a screen of text: printable ASCII in the same pen, or
         // one erased blank before such a glyph (sent as a blank, as the gap above would be).
         // Looked for only after such a glyph: a chart's bars are glyphs of their own, one a cell.
-        if (utf8_ && c < kColumns && printableAscii(std::bit_cast<std::uint32_t>(cell)))
+        if (printableAscii(std::bit_cast<std::uint32_t>(cell)) && utf8_ && c < kColumns)
           c = asciiRun(want, c, erased.background, run, length);
       }
       head_.column = c < kColumns ? c + 1 : 0;
