@@ -8,9 +8,9 @@
 #include <string_view>
 
 #include "fuzz/one_line_error.hpp"
+#include "fuzz/same_in_pieces.hpp"
 #include "pklog/basics/pklog_error.hpp"
 #include "pklog/formats/site_csv.hpp"
-#include "tests/support/pieces_source.hpp"
 
 namespace {
 
@@ -49,8 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::string(reinterpret_cast<const char*>(data) + 1, size - 1);
   const auto layout =
       bulk ? pk::pklog::SiteLayout::kBulkExport : pk::pklog::SiteLayout::kWatchMaker;
-  pk::test::PiecesSource whole(text, text.size() + 1);
-  pk::test::PiecesSource pieces(text, size % 7 + 1);
-  if (outcome(whole, layout) != outcome(pieces, layout)) std::abort();
+  pk::fuzz::requireSameInPieces(
+      text, [&](pk::pklog::TextSource& source) { return outcome(source, layout); });
   return 0;
 }

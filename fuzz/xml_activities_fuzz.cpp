@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "fuzz/one_line_error.hpp"
+#include "fuzz/same_in_pieces.hpp"
 #include "pklog/formats/xml_activities.hpp"
-#include "tests/support/pieces_source.hpp"
 
 namespace {
 
@@ -42,8 +42,6 @@ std::string outcome(pk::pklog::TextSource& source) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  pk::test::PiecesSource whole(text, text.size() + 1);
-  pk::test::PiecesSource pieces(text, size % 7 + 1);
-  if (outcome(whole) != outcome(pieces)) std::abort();
+  pk::fuzz::requireSameInPieces(text, outcome);
   return 0;
 }
