@@ -536,11 +536,13 @@ int TerminalView::asciiRun(const Cell* want, int c, std::uint8_t erasedBackgroun
   constexpr std::uint32_t kColours = ~std::uint32_t{0xff};
   const std::uint32_t pen = std::bit_cast<std::uint32_t>(want[c - 1]) & kColours;
   const bool blanksFit = head_.background == erasedBackground;
+  // The length kept here, not through the reference, which the run's bytes might alias.
+  std::size_t end = length;
   int k = c + 1;
   while (k <= kColumns) {
     const auto cell = std::bit_cast<std::uint32_t>(want[k - 1]);
     if ((cell & kColours) == pen && printableAscii(cell)) {
-      run[length++] = static_cast<char>(cell);
+      run[end++] = static_cast<char>(cell);
       ++k;
       continue;
     }
@@ -550,10 +552,11 @@ int TerminalView::asciiRun(const Cell* want, int c, std::uint8_t erasedBackgroun
     }
     const auto next = std::bit_cast<std::uint32_t>(want[k]);
     if ((next & kColours) != pen || !printableAscii(next)) break;
-    run[length++] = ' ';
-    run[length++] = static_cast<char>(next);
+    run[end++] = ' ';
+    run[end++] = static_cast<char>(next);
     k += 2;
   }
+  length = end;
   return k - 1;
 }
 
