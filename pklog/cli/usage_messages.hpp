@@ -9,7 +9,8 @@ namespace pk::pklog {
 
 // The names of the commands, for the messages that list them.
 inline constexpr const char* kCommandNames =
-    "show, export, import, activities, add, summary, check, backup, merge, git-setup, plot or report";
+    "show, export, import, activities, add, summary, check, backup, merge, git-setup, plot or "
+    "report";
 
 // The message for a parse error of `app` (without "pklog: " and without a line end).
 std::string usageMessage(const CLI::ParseError& error, const CLI::App& app);
